@@ -10,6 +10,9 @@ XVFB_PID=
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "$XVFB_PID" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "  (the X server had already ended; its log is $E2E_OUT/xvfb.log)" >&2
+    fi
     exit 1
 }
 
@@ -21,10 +24,15 @@ cleanup() {
 trap cleanup EXIT
 
 # Always a private server, also when DISPLAY is set: no window manager, nothing on a user's desktop.
+# It listens on Linux's abstract socket only (-nolisten unix): binding that is atomic, so servers
+# starting at the same moment get different displays. With a socket file as well, two -displayfd
+# servers can each take half of one display ("server already running"), and the loser unlinks the
+# winner's file on its way to the next number, leaving a display that cannot be opened.
 start_xvfb() {
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix \
+        3>"$fdfile" 2>"$E2E_OUT/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 200); do
         [ -s "$fdfile" ] && break
