@@ -7,6 +7,7 @@
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Value_Input.H>
 
+#include "experiment.h"
 #include "globals.h"
 
 namespace {
@@ -27,8 +28,7 @@ Fl_Round_Button* orderButton(int y, const char* label) {
 }  // namespace
 
 void fillShellGaps() {
-    // h -> 3h + 1 from 1 up to 1093, largest first; the final gap 1 completes the sort.
-    for (int gap : {1093, 364, 121, 40, 13, 4, 1})
+    for (int gap : kestrova::shellGaps())
         kestrova::shell.push_back(gap);
 }
 

@@ -4,8 +4,8 @@
 #include "SortGraph.h"
 #include "SortWindow.h"
 #include "controlWindow.h"
-#include "experiment.h"
 #include "globals.h"
+#include "run.h"
 
 int main() {
     Fl::scheme("plastic");

@@ -1,54 +1,41 @@
 #include "experiment.h"
 
-#include <FL/Fl_Round_Button.H>
-#include <FL/Fl_Select_Browser.H>
-#include <FL/Fl_Value_Input.H>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstdarg>
+#include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 
 #include "SortGraph.h"
-#include "globals.h"
 #include "sort.h"
 
 namespace kestrova {
+
 double* data = nullptr;
 int dataSize = 0;
-}  // namespace kestrova
+volatile std::sig_atomic_t interruptRequested = 0;
+
+const std::array<const char*, routineCount> routineNames = {"insertionSort", "binaryInsertionSort",
+                                                            "shellSort", "mergeSort", "quickSort"};
 
 namespace {
 
-constexpr int routineCount = 5;
 constexpr int mergeSortIndex = 3;
-constexpr int browserLineLength = 100;
 // One past the largest int: a value below it truncates into the 32-bit signed range.
 constexpr double intLimit = 2147483648.0;
+constexpr double infinity = std::numeric_limits<double>::infinity();
 
-struct KeyOrder {
-    const char* title;
-    const char* browserLine;
-    void (*generate)();
-};
-
-const KeyOrder randomOrder{"Sort Times for Randomly Ordered Files in Range %d to %d",
-                           "Random: %d to %d", genRandom};
-const KeyOrder orderedOrder{"Sort Times for Ordered Files in Range %d to %d", "Ordered: %d to %d",
-                            genOrdered};
-const KeyOrder reverseOrder{"Sort Times for Reverse-Ordered Files in Range %d to %d",
-                            "Reversed: %d to %d", genReverse};
-
-void say(const char* line) {
-    std::printf("%s\n", line);
-    // A console that is a pipe or a file would otherwise see the line only when the buffer fills.
-    std::fflush(stdout);
-}
+// Thrown between two sort calls when an interruption has been asked for; caught by perform.
+struct Interrupted {};
 
 // The arrays of one routine's turn. They go when the turn ends, and also when an allocation fails
 // halfway through making them, so a run that stops leaves no copy behind.
@@ -75,9 +62,9 @@ private:
 // Ends the key file's life with the run that made it, however the run ends.
 struct KeyFileRelease {
     ~KeyFileRelease() {
-        delete[] kestrova::data;
-        kestrova::data = nullptr;
-        kestrova::dataSize = 0;
+        delete[] data;
+        data = nullptr;
+        dataSize = 0;
     }
 };
 
@@ -105,52 +92,45 @@ struct RecordMark {
     double maxTime, minTime, minNonZeroTime;
 };
 
-// Only the sort calls lie between the two clock readings of addData: one switch per routine's
-// turn, not per copy.
-void sortCopies(int index, ArrayHolder& copies, ArrayHolder& results, int size) {
+// The record's adder of each sort index.
+constexpr void (SortGraph::*adders[routineCount])(double) = {
+    &SortGraph::addisTime, &SortGraph::addbisTime, &SortGraph::addssTime, &SortGraph::addmsTime,
+    &SortGraph::addqsTime};
+
+// Sorts each copy in turn; before each sort call, not inside one, an interruption is honoured.
+template <typename Sort>
+void sortEach(ArrayHolder& copies, Sort sort) {
     const int reps = copies.size();
+    for (int r = 0; r < reps && !interruptRequested; ++r)
+        sort(r);
+}
+
+// Only these calls lie between the two clock readings of a turn: one switch per turn, not per copy.
+void sortCopies(int index, ArrayHolder& copies, ArrayHolder& results, int size,
+                const std::vector<int>& gaps) {
     switch (index) {
         case 0:
-            for (int r = 0; r < reps; ++r)
-                insertionSort(copies[r], size);
+            sortEach(copies, [&](int r) { insertionSort(copies[r], size); });
             break;
         case 1:
-            for (int r = 0; r < reps; ++r)
-                binaryInsertionSort(copies[r], size);
+            sortEach(copies, [&](int r) { binaryInsertionSort(copies[r], size); });
             break;
         case 2:
-            for (int r = 0; r < reps; ++r)
-                shellSort(copies[r], size, kestrova::shell);
+            sortEach(copies, [&](int r) { shellSort(copies[r], size, gaps); });
             break;
         case mergeSortIndex:
-            for (int r = 0; r < reps; ++r)
-                results[r] = mergeSort(copies[r], size);
+            sortEach(copies, [&](int r) { results[r] = mergeSort(copies[r], size); });
             break;
         default:
-            for (int r = 0; r < reps; ++r)
-                quickSort(copies[r], size);
+            sortEach(copies, [&](int r) { quickSort(copies[r], size); });
             break;
     }
 }
 
-// One routine's turn at one size: seconds per sort of the first `size` keys, averaged over reps
-// sorts of fresh copies, with its console line.
-double timeTurn(int index, int size, int reps) {
-    ArrayHolder copies(reps);
-    for (int r = 0; r < reps; ++r)
-        copies[r] = copyArray(kestrova::data, size);
-    ArrayHolder results(index == mergeSortIndex ? reps : 0);
-
-    // Elapsed time, not processor time: what a user waits for. Every repetition lies in one
-    // interval, so a short sort is not lost below the clock's resolution.
-    const auto start = std::chrono::steady_clock::now();
-    sortCopies(index, copies, results, size);
-    const auto stop = std::chrono::steady_clock::now();
-    const double time = std::chrono::duration<double>(stop - start).count() / reps;
-
-    std::printf("  Done with sort %d after %f seconds. \n", index, time);
-    std::fflush(stdout);
-    return time;
+double cpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Size i of a run; lower >= 0, upper > lower and i < trunc(points).
@@ -176,15 +156,55 @@ int largestSize(double lower, double upper, double points) {
     return count < 1 ? 0 : sampledSize(lower, upper, stepOf(lower, upper, points), count - 1);
 }
 
-// Allocates the key file for the current "File Upper Bound" and returns its length.
-int newKeyFile() {
-    const int n = static_cast<int>(kestrova::keyMax->value());
-    kestrova::data = new double[n];
-    kestrova::dataSize = n;
-    return n;
+double median(std::vector<double> values) {
+    const std::size_t n = values.size();
+    std::sort(values.begin(), values.end());
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// A small system file, or "" when it cannot be read.
+std::string readFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        char chunk[512];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            text.append(chunk, got);
+        std::fclose(file);
+    }
+    return text;
 }
 
 }  // namespace
+
+const std::vector<int>& shellGaps() {
+    static const std::vector<int> gaps{1093, 364, 121, 40, 13, 4, 1};
+    return gaps;
+}
+
+RunLabels runLabels(const RunInputs& in) {
+    struct Labels {
+        const char* title;
+        const char* browserLine;
+    };
+    static const Labels labels[] = {
+        {"Sort Times for Randomly Ordered Files in Range %d to %d", "Random: %d to %d"},
+        {"Sort Times for Ordered Files in Range %d to %d", "Ordered: %d to %d"},
+        {"Sort Times for Reverse-Ordered Files in Range %d to %d", "Reversed: %d to %d"},
+    };
+    const Labels& l = labels[static_cast<int>(in.order)];
+    char title[200];
+    char line[100];
+    std::snprintf(title, sizeof title, l.title, static_cast<int>(in.lower),
+                  static_cast<int>(in.upper));
+    std::snprintf(line, sizeof line, l.browserLine, static_cast<int>(in.lower),
+                  static_cast<int>(in.upper));
+    return {title, line};
+}
+
+bool passesGuards(const RunInputs& in) {
+    // Raw comparisons, as typed: a NaN fails both tests, so it goes on to be refused as not finite.
+    return !(in.upper <= in.lower) && !(in.iterations < 1.0);
+}
 
 std::vector<int> sampleSizes(double lower, double upper, double points) {
     const double step = stepOf(lower, upper, points);
@@ -250,24 +270,70 @@ std::string runRefusal(double lower, double upper, double points, double iterati
     return {};
 }
 
+double memAvailableBytes(const std::string& meminfo) {
+    std::istringstream lines(meminfo);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kib) == 1)
+            return 1024.0 * static_cast<double>(kib);
+    }
+    return infinity;
+}
+
+double addressSpaceHeadroom(double limit, double inUse) {
+    if (!(limit < infinity)) return infinity;
+    return std::max(0.0, limit - inUse);
+}
+
+double cgroupHeadroom(const std::string& max, const std::string& current) {
+    char* end = nullptr;
+    const double limit = std::strtod(max.c_str(), &end);
+    // "max" (no limit) and anything unreadable leave the cgroup out of the account.
+    if (end == max.c_str()) return infinity;
+    const double used = std::strtod(current.c_str(), nullptr);
+    return std::max(0.0, limit - used);
+}
+
 double availableMemory() {
     // MemAvailable counts the page cache the kernel would hand back; free pages alone understate.
-    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kib = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, meminfo)) {
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
-        }
-        std::fclose(meminfo);
-        if (found) return 1024.0 * static_cast<double>(kib);
+    double available = memAvailableBytes(readFile("/proc/meminfo"));
+    if (!(available < infinity)) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            available = static_cast<double>(pages) * static_cast<double>(pageSize);
     }
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        return static_cast<double>(pages) * static_cast<double>(pageSize);
-    // Unknown: leave it to the allocation, whose failure the run survives.
-    return std::numeric_limits<double>::infinity();
+
+    // ulimit -v: what the process has mapped already counts against it.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        double vmSize = 0.0;
+        std::istringstream status(readFile("/proc/self/status"));
+        for (std::string line; std::getline(status, line);) {
+            unsigned long long kib = 0;
+            if (std::sscanf(line.c_str(), "VmSize: %llu kB", &kib) == 1)
+                vmSize = 1024.0 * static_cast<double>(kib);
+        }
+        available =
+            std::min(available, addressSpaceHeadroom(static_cast<double>(limit.rlim_cur), vmSize));
+    }
+
+    // A cgroup v2 limit on this process's group or any group above it ("0::/path").
+    const std::string cgroup = readFile("/proc/self/cgroup");
+    if (cgroup.rfind("0::", 0) == 0) {
+        std::string path = cgroup.substr(3);
+        path = path.substr(0, path.find('\n'));
+        for (;;) {
+            const std::string dir = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
+            available = std::min(available, cgroupHeadroom(readFile(dir + "/memory.max"),
+                                                           readFile(dir + "/memory.current")));
+            if (path.empty() || path == "/") break;
+            const std::size_t slash = path.rfind('/');
+            path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+        }
+    }
+    // Unknown everywhere: leave it to the allocation, whose failure the run survives.
+    return available;
 }
 
 std::uint32_t randomSeed(std::time_t now, int n) {
@@ -287,6 +353,22 @@ void fillRandom(double* keys, int n, double upper, std::uint32_t seed) {
     }
 }
 
+std::uint32_t randomSeedAfter(std::uint32_t seed, std::uint64_t draws) {
+    // One draw is x -> a x + c (mod 2^32); `draws` of them compose to x -> A x + C, built by
+    // squaring, so a far-away file costs a few dozen multiplications instead of the draws.
+    std::uint32_t a = 1103515245u, c = 12345u;  // the step for the current bit of `draws`
+    std::uint32_t totalA = 1u, totalC = 0u;
+    for (; draws > 0; draws >>= 1) {
+        if (draws & 1u) {
+            totalA = a * totalA;
+            totalC = a * totalC + c;
+        }
+        c = a * c + c;
+        a = a * a;
+    }
+    return totalA * seed + totalC;
+}
+
 void fillOrdered(double* keys, int n) {
     for (int k = 0; k < n; ++k)
         keys[k] = k + 1.0;
@@ -297,17 +379,23 @@ void fillReverse(double* keys, int n) {
         keys[k] = static_cast<double>(n - k);
 }
 
-void genRandom() {
-    const int n = newKeyFile();
-    fillRandom(kestrova::data, n, kestrova::keyMax->value(), randomSeed(std::time(nullptr), n));
-}
-
-void genOrdered() {
-    fillOrdered(kestrova::data, newKeyFile());
-}
-
-void genReverse() {
-    fillReverse(kestrova::data, newKeyFile());
+void makeKeyFile(KeyOrder order, double upper, std::uint32_t seed) {
+    const int n = static_cast<int>(upper);
+    double* keys = new double[n];
+    delete[] data;
+    data = keys;
+    dataSize = n;
+    switch (order) {
+        case KeyOrder::random:
+            fillRandom(keys, n, upper, seed);
+            break;
+        case KeyOrder::ordered:
+            fillOrdered(keys, n);
+            break;
+        case KeyOrder::reversed:
+            fillReverse(keys, n);
+            break;
+    }
 }
 
 double* copyArray(const double* source, int srcSize) {
@@ -316,88 +404,213 @@ double* copyArray(const double* source, int srcSize) {
     return copy;
 }
 
-void addData(SortGraph* sg, int size) {
-    const int reps = static_cast<int>(kestrova::numLoopInput->value());
-    sg->addKeySize(static_cast<unsigned int>(size));
-    for (int index = 0; index < routineCount; ++index) {
-        const double time = timeTurn(index, size, reps);
-        switch (index) {
-            case 0:
-                sg->addisTime(time);
-                break;
-            case 1:
-                sg->addbisTime(time);
-                break;
-            case 2:
-                sg->addssTime(time);
-                break;
-            case mergeSortIndex:
-                sg->addmsTime(time);
-                break;
-            default:
-                sg->addqsTime(time);
-                break;
-        }
-    }
+void Console::progress(const char* format, ...) {
+    if (!progress_ || failed_) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    write(line);
 }
 
-void run(Fl_Widget*) {
-    const double upper = kestrova::keyMax->value();
-    const double lower = kestrova::keyMin->value();
-    if (upper <= lower) return;
-    const double iterations = kestrova::numLoopInput->value();
-    if (iterations < 1.0) return;
-    const double points = kestrova::numDataPts->value();
-    const std::string refusal = runRefusal(lower, upper, points, iterations, availableMemory());
-    if (!refusal.empty()) {
-        say(refusal.c_str());
-        return;
-    }
+void Console::notice(const std::string& line) {
+    if (failed_) return;
+    write((line + "\n").c_str());
+}
 
-    const KeyOrder& order = kestrova::random->value()    ? randomOrder
-                            : kestrova::ordered->value() ? orderedOrder
-                                                         : reverseOrder;
-    SortGraph* sg = nullptr;
+void Console::write(const char* text) {
+    // A console that is a pipe or a file would otherwise see the line only when the buffer fills.
+    errno = 0;
+    const bool ok = std::fputs(text, out_) >= 0 && std::fflush(out_) == 0;
+    if (ok) return;
+    failed_ = true;
+    const int error = errno;
+    std::clearerr(out_);
+    if (out_ == stderr) return;  // nowhere left to say it
+    std::fprintf(stderr, "kestrova: the console cannot be written (%s); no more progress lines.\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    std::fflush(stderr);
+}
+
+Experiment::Experiment(const RunInputs& in, Console& console, const std::vector<int>& gaps,
+                       Method method)
+    : in_(in), console_(console), gaps_(gaps), method_(method) {
+    if (method_.batches < 1) method_.batches = 1;
+    if (!method_.careful) method_.batches = 1;
+}
+
+Experiment::~Experiment() = default;
+
+RunEnd Experiment::perform() {
     std::optional<RecordMark> mark;
     // The one place that can undo a run's work: below it the holders release what they hold as
-    // the failure passes, and here the record is cut back to its complete sizes.
+    // a failure passes, and here the record is cut back to its complete sizes.
     try {
-        const std::vector<int> sizes = sampleSizes(lower, upper, points);
+        const std::string refusal =
+            runRefusal(in_.lower, in_.upper, in_.points, in_.iterations, availableMemory());
+        if (!refusal.empty()) {
+            console_.notice(refusal);
+            return RunEnd::refused;
+        }
+        sizes_ = sampleSizes(in_.lower, in_.upper, in_.points);
+        const RunLabels labels = runLabels(in_);
         std::unique_ptr<char[]> title(new char[SortGraph::titleSize]);
-        char browserLine[browserLineLength];
-        std::snprintf(title.get(), SortGraph::titleSize, order.title, static_cast<int>(lower),
-                      static_cast<int>(upper));
-        std::snprintf(browserLine, sizeof browserLine, order.browserLine, static_cast<int>(lower),
-                      static_cast<int>(upper));
+        std::snprintf(title.get(), SortGraph::titleSize, "%s", labels.title.c_str());
         const KeyFileRelease keyFileRelease;
-        order.generate();
+        if (!in_.seed) in_.seed = randomSeed(std::time(nullptr), static_cast<int>(in_.upper));
+        makeKeyFile(in_.order, in_.upper, *in_.seed);
 
         auto record = std::make_unique<SortGraph>(title.get());
         title.release();
-        kestrova::sortGraphs.push_back(record.get());
-        sg = record.release();
-        mark.emplace(*sg);
-        kestrova::graphBrowser->add(browserLine);
-        kestrova::graphBrowser->value(static_cast<int>(kestrova::sortGraphs.size()));
-
-        for (int size : sizes) {
-            mark.emplace(*sg);
-            std::printf("\nSorting %d files:\n", size);
-            std::fflush(stdout);
-            addData(kestrova::sortGraphs.back(), size);
+        SortGraph* sg = record.get();
+        if (adoptRecord) {
+            adoptRecord(std::move(record));
+        } else {
+            owned_ = std::move(record);
         }
+        record_ = sg;
+        mark.emplace(*sg);
+
+        const int reps = static_cast<int>(in_.iterations);
+        for (int size : sizes_) {
+            mark.emplace(*sg);
+            stopIfInterrupted();
+            console_.progress("\nSorting %d files:\n", size);
+            if (onSize) {
+                onSize(sg, size);
+            } else {
+                measureSize(sg, size, reps);
+            }
+        }
+        return RunEnd::completed;
     } catch (const std::bad_alloc&) {
         char line[200];
-        if (sg) {
-            mark->restore(*sg);
+        if (record_) {
+            mark->restore(*record_);
+            measurements_.resize(std::min(measurements_.size(), record_->keySizes.size()));
+            const std::size_t kept = record_->keySizes.size();
             std::snprintf(line, sizeof line,
                           "Out of memory: the run stopped; its record keeps %zu complete file "
-                          "sizes.",
-                          sg->keySizes.size());
+                          "size%s.",
+                          kept, kept == 1 ? "" : "s");
         } else {
             std::snprintf(line, sizeof line,
                           "Out of memory: the run stopped before it made a record.");
         }
-        say(line);
+        console_.notice(line);
+        return RunEnd::outOfMemory;
+    } catch (const Interrupted&) {
+        mark->restore(*record_);
+        measurements_.resize(std::min(measurements_.size(), record_->keySizes.size()));
+        const std::size_t kept = record_->keySizes.size();
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "Interrupted: the run stopped; its record keeps %zu complete file size%s.",
+                      kept, kept == 1 ? "" : "s");
+        console_.notice(line);
+        return RunEnd::interrupted;
     }
 }
+
+void Experiment::stopIfInterrupted() const {
+    if (interruptRequested) throw Interrupted{};
+}
+
+void Experiment::measureSize(SortGraph* sg, int size, int reps) {
+    SizeMeasurement m;
+    m.size = size;
+    sg->addKeySize(static_cast<unsigned int>(size));
+    const int batches = method_.batches;
+    for (int index = 0; index < routineCount; ++index) {
+        m.batchWall[index].reserve(batches);
+        m.batchCpu[index].reserve(batches);
+    }
+    // Careful: the batches take turns round-robin, so a slow spell of the machine spreads over
+    // every routine instead of landing on one.
+    for (int batch = 0; batch < batches; ++batch) {
+        for (int index = 0; index < routineCount; ++index) {
+            const Turn turn = timeTurn(index, size, reps, batch);
+            m.batchWall[index].push_back(turn.wall);
+            m.batchCpu[index].push_back(turn.cpu);
+            if (batches == 1) {
+                // The control window's order: each routine's line and record as its turn ends.
+                console_.progress("  Done with sort %d after %f seconds. \n", index, turn.wall);
+                (sg->*adders[index])(turn.wall);
+            }
+        }
+    }
+    for (int index = 0; index < routineCount; ++index) {
+        const std::vector<double>& walls = m.batchWall[index];
+        m.wall[index] = batches == 1 ? walls[0] : median(walls);
+        m.minWall[index] = *std::min_element(walls.begin(), walls.end());
+        m.maxWall[index] = *std::max_element(walls.begin(), walls.end());
+        // The CPU time of the batch whose wall time was recorded, or the median of CPU times.
+        m.cpu[index] = batches == 1 ? m.batchCpu[index][0] : median(m.batchCpu[index]);
+        if (batches > 1) {
+            console_.progress("  Done with sort %d after %f seconds. \n", index, m.wall[index]);
+            (sg->*adders[index])(m.wall[index]);
+        }
+    }
+    if (method_.counts) countSize(m, size);
+    measurements_.push_back(std::move(m));
+}
+
+Experiment::Turn Experiment::timeTurn(int index, int size, int reps, int batch) {
+    ArrayHolder copies(reps);
+    if (method_.careful && in_.order == KeyOrder::random) {
+        // Repetition r of batch b sorts key file b * reps + r: the draws that follow the key
+        // file's, so the predictor cannot learn one file over the repetitions.
+        for (int r = 0; r < reps; ++r) {
+            copies[r] = new double[size > 0 ? size : 0];
+            const std::uint64_t file = static_cast<std::uint64_t>(batch) * reps + r;
+            fillRandom(copies[r], size, in_.upper,
+                       randomSeedAfter(*in_.seed, file * static_cast<std::uint64_t>(dataSize)));
+        }
+    } else {
+        for (int r = 0; r < reps; ++r)
+            copies[r] = copyArray(data, size);
+    }
+    ArrayHolder results(index == mergeSortIndex ? reps : 0);
+
+    // Elapsed time, not processor time: what a user waits for. Every repetition lies in one
+    // interval, so a short sort is not lost below the clock's resolution. The CPU clock is read
+    // outside that interval.
+    const clockid_t cpuClock = method_.careful ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
+    const double cpuStart = cpuSeconds(cpuClock);
+    const auto start = std::chrono::steady_clock::now();
+    sortCopies(index, copies, results, size, gaps_);
+    const auto stop = std::chrono::steady_clock::now();
+    const double cpuStop = cpuSeconds(cpuClock);
+    stopIfInterrupted();
+    return {std::chrono::duration<double>(stop - start).count() / reps,
+            (cpuStop - cpuStart) / reps};
+}
+
+void Experiment::countSize(SizeMeasurement& m, int size) {
+    for (int index = 0; index < routineCount; ++index) {
+        stopIfInterrupted();
+        std::unique_ptr<double[]> copy(copyArray(data, size));
+        long long count = 0;
+        switch (index) {
+            case 0:
+                insertionSortCount(copy.get(), size, count);
+                break;
+            case 1:
+                binaryInsertionSortCount(copy.get(), size, count);
+                break;
+            case 2:
+                shellSortCount(copy.get(), size, gaps_, count);
+                break;
+            case mergeSortIndex:
+                delete[] mergeSortCount(copy.get(), size, count);
+                break;
+            default:
+                quickSortCount(copy.get(), size, count);
+                break;
+        }
+        m.counts[index] = count;
+    }
+}
+
+}  // namespace kestrova

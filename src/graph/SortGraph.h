@@ -11,6 +11,9 @@ class SortGraph {
 public:
     // Size of a title buffer, terminator included.
     static constexpr int titleSize = 200;
+    // The face and cell height of the plot's labels, wherever it is drawn.
+    static constexpr const char* labelFont = "Arial";
+    static constexpr int labelHeight = 12;
 
     // Takes ownership of `title`, a titleSize-character buffer allocated with new[].
     explicit SortGraph(char* title);
@@ -51,3 +54,9 @@ public:
 private:
     void record(std::vector<double>& times, double time);
 };
+
+// The graph window's frame in the current context of w x h pixels: one unit per pixel with the
+// origin at the bottom-left corner, the viewport, the background, and black as the colour.
+void beginGraphFrame(int w, int h);
+// The graph window's whole picture: the frame, then the record's plot.
+void drawGraphFrame(SortGraph& sg, int w, int h, TextGenerator* text);

@@ -139,3 +139,19 @@ int SortGraph::getKey(double x, double w) {
     // does, to INT_MIN, which the viewer takes as no read-out.
     return key < 2147483648.0 ? static_cast<int>(key) : INT_MIN;
 }
+
+void beginGraphFrame(int w, int h) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -10, 10);
+    glViewport(0, 0, w, h);
+
+    glClearColor(0.99f, 0.99f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 0, 0);
+}
+
+void drawGraphFrame(SortGraph& sg, int w, int h, TextGenerator* text) {
+    beginGraphFrame(w, h);
+    sg.draw(w, h, text);
+}

@@ -20,6 +20,15 @@
 #include "controlWindow.h"
 #include "experiment.h"
 #include "globals.h"
+#include "run.h"
+
+using kestrova::copyArray;
+using kestrova::fillRandom;
+using kestrova::maxSortIterations;
+using kestrova::randomSeed;
+using kestrova::runMemoryEstimate;
+using kestrova::runRefusal;
+using kestrova::sampleSizes;
 
 enum class Order { Random, Ordered, Reverse };
 

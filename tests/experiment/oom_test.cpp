@@ -88,7 +88,8 @@ TEST(OutOfMemory, RunKeepsCompleteSizesReleasesEverythingAndTheNextRunWorks) {
         } else {
             const std::size_t complete = fail <= 12 ? 0 : 1;
             const std::string last = "Out of memory: the run stopped; its record keeps " +
-                                     std::to_string(complete) + " complete file sizes.\n";
+                                     std::to_string(complete) + " complete file size" +
+                                     (complete == 1 ? "" : "s") + ".\n";
             ASSERT_GE(console.size(), last.size());
             EXPECT_EQ(console.substr(console.size() - last.size()), last);
             ASSERT_EQ(kestrova::sortGraphs.size(), 1u);

@@ -13,6 +13,7 @@
 #include "controlWindow.h"
 #include "experiment.h"
 #include "globals.h"
+#include "run.h"
 
 int main(int argc, char** argv) {
     if (argc != 6) {
@@ -37,10 +38,11 @@ int main(int argc, char** argv) {
     run(nullptr);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "run: %.3f s; estimated peak of the run: %.1f MiB\n", seconds,
-                 upper > lower && iterations >= 1.0
-                     ? runMemoryEstimate(lower, upper, points, iterations) / (1024.0 * 1024.0)
-                     : 0.0);
+    std::fprintf(
+        stderr, "run: %.3f s; estimated peak of the run: %.1f MiB\n", seconds,
+        upper > lower && iterations >= 1.0
+            ? kestrova::runMemoryEstimate(lower, upper, points, iterations) / (1024.0 * 1024.0)
+            : 0.0);
     for (SortGraph* sg : kestrova::sortGraphs)
         delete sg;
     return 0;

@@ -11,14 +11,6 @@
 #include "TextGenerator.h"
 #include "globals.h"
 
-namespace {
-
-// Both the window's labels and its text generator use this face and cell height.
-constexpr const char* fontFace = "Arial";
-constexpr int fontHeight = 12;
-
-}  // namespace
-
 SortWindow::SortWindow(int x, int y, int w, int h, const char* /*label*/, SortGraph* sg)
     : Fl_Gl_Window(x, y, w, h, sg->title), titleText(new char[SortGraph::titleSize]), graph(sg) {
     std::snprintf(titleText, SortGraph::titleSize, "%s", sg->title);
@@ -41,7 +33,7 @@ SortWindow::~SortWindow() {
 
 void SortWindow::init() {
     make_current();
-    textGen = new TextGenerator(fontFace, fontHeight);
+    textGen = new TextGenerator(SortGraph::labelFont, SortGraph::labelHeight);
     // Tells draw that the lists of this context exist; the toolkit clears it on a new context.
     context_valid(1);
 }
@@ -51,19 +43,10 @@ void SortWindow::draw() {
         // A new context has none of the old one's display lists.
         if (textGen) textGen->contextLost();
         delete textGen;
-        textGen = new TextGenerator(fontFace, fontHeight);
+        textGen = new TextGenerator(SortGraph::labelFont, SortGraph::labelHeight);
     }
 
-    // One unit per pixel, origin at the bottom-left corner, y upward.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w(), 0, h(), -10, 10);
-    glViewport(0, 0, w(), h());
-
-    glClearColor(0.99f, 0.99f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(0, 0, 0);
-    graph->draw(w(), h(), textGen);
+    drawGraphFrame(*graph, w(), h(), textGen);
 }
 
 int SortWindow::handle(int e) {
