@@ -1,0 +1,321 @@
+#include "batch.h"
+
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SortGraph.h"
+#include "experiment.h"
+#include "output.h"
+#include "picture.h"
+
+namespace {
+
+constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
+// The largest framebuffer Mesa's software renderer offers.
+constexpr int maxSide = 16384;
+
+const char* const description =
+    "Times five sort routines (insertion, binary insertion, Shell, merge and quick sort) over a "
+    "range of file sizes, as the Kestrova control window does, and writes what it measured: CSV, "
+    "JSON in Google Benchmark's layout, and the graph window's plot as PNG.";
+
+const char* const footer =
+    "Sizes are sampled from --lower to --upper in --points steps; each routine sorts --iterations "
+    "copies of the first SIZE keys of one key file per size, timed as one batch, and the time "
+    "recorded is seconds per sort. Progress goes to stderr, data to the files named (\"-\" is "
+    "stdout). Files are written whole or not at all. Ctrl+C ends the run after the sort in "
+    "progress and writes the complete sizes; a second Ctrl+C ends at once.\n\n"
+    "With --counts, the counting twins of the routines run on the same keys. The insertion and "
+    "Shell sort counting variants search forward from the start of the sorted part, so their "
+    "tallies grow as n^2 even on ordered keys, where the timed routines are linear.\n\n"
+    "Exit status:\n"
+    "  0    done\n"
+    "  1    failed: an output cannot be written, memory ran out, no offscreen OpenGL\n"
+    "  2    usage error, or input refused (the line says why); nothing is written\n"
+    "  130  interrupted: the complete sizes were written";
+
+void usageLine(const std::string& message) {
+    std::fprintf(stderr, "kestrova-batch: %s\n", message.c_str());
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    char rest = 0;
+    return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) == 2;
+}
+
+// Checks that CLI11's table cannot express. Empty when the options make sense together.
+std::string checkOptions(const BatchOptions& o) {
+    int w = 0, h = 0;
+    if (!parseSize(o.size, w, h)) return "--size must look like 800x400, not \"" + o.size + "\".";
+    if (w < minWidth || h < minHeight) {
+        return "--size " + o.size + " is below the graph window's least size, 600x300.";
+    }
+    if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
+    const std::string* outputs[] = {&o.csv, &o.json, &o.png};
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (!outputs[a]->empty() && *outputs[a] == *outputs[b]) {
+                return *outputs[a] == "-" ? "only one output can go to standard output (-)."
+                                          : "two outputs name the same file, " + *outputs[a] + ".";
+            }
+        }
+    }
+    if (!o.replot.empty()) return {};
+    if (!(o.upper > o.lower) && std::isfinite(o.upper) && std::isfinite(o.lower)) {
+        return "--upper must be above --lower; nothing would be measured.";
+    }
+    if (o.iterations < 1.0) return "--iterations must be at least 1; nothing would be measured.";
+    return {};
+}
+
+kestrova::KeyOrder keyOrder(const std::string& name) {
+    if (name == "ordered") return kestrova::KeyOrder::ordered;
+    if (name == "reversed") return kestrova::KeyOrder::reversed;
+    return kestrova::KeyOrder::random;
+}
+
+std::string pngBytes(const Image& image, std::string& error) {
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* memory = open_memstream(&buffer, &length);
+    if (memory == nullptr) {
+        error = std::strerror(errno);
+        return {};
+    }
+    const bool ok = writePng(image, memory, error);
+    std::fclose(memory);
+    std::string bytes = ok ? std::string(buffer, length) : std::string();
+    std::free(buffer);
+    return bytes;
+}
+
+// Draws `sg` as the graph window would and writes it; false after saying why.
+bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
+    int w = 0, h = 0;
+    parseSize(o.size, w, h);
+    sg.logScale = !o.linear;
+    Image image;
+    std::string error;
+    if (!renderGraph(sg, w, h, image, error)) {
+        usageLine("cannot draw " + file.path() + ": " + error);
+        return false;
+    }
+    const std::string bytes = pngBytes(image, error);
+    if (bytes.empty() || !file.commit(bytes, error)) {
+        usageLine("cannot write " + file.path() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool openOutput(OutputFile& file, const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    if (file.open(path, error)) return true;
+    usageLine("cannot write " + path + ": " + error);
+    return false;
+}
+
+int replot(const BatchOptions& o) {
+    std::string text;
+    std::FILE* in = std::fopen(o.replot.c_str(), "rb");
+    if (in == nullptr) {
+        usageLine("cannot read " + o.replot + ": " + std::strerror(errno));
+        return batchUsage;
+    }
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        text.append(chunk, got);
+    std::fclose(in);
+    std::string reason;
+    std::unique_ptr<SortGraph> sg = recordFromJson(text, reason);
+    if (!sg) {
+        usageLine(o.replot + " is not a run that kestrova-batch wrote: " + reason + ".");
+        return batchUsage;
+    }
+    OutputFile png;
+    if (!openOutput(png, o.png)) return batchFailed;
+    return writePicture(*sg, o, png) ? batchDone : batchFailed;
+}
+
+void onInterrupt(int) {
+    if (kestrova::interruptRequested) {
+        OutputFile::removeAllTemporaries();
+        _exit(batchInterrupted);
+    }
+    kestrova::interruptRequested = 1;
+}
+
+}  // namespace
+
+void declareOptions(CLI::App& app, BatchOptions& o) {
+    app.description(description);
+    app.footer(footer);
+    app.set_version_flag("--version", "kestrova-batch " KESTROVA_VERSION,
+                         "Print the version and exit");
+    app.get_formatter()->column_width(34);
+
+    app.add_option("--lower", o.lower, "Smallest file size (number of keys)")
+        ->capture_default_str();
+    app.add_option("--upper", o.upper, "Largest file size; the key file holds this many keys")
+        ->capture_default_str();
+    app.add_option("--points", o.points, "How many sizes to sample, evenly spaced")
+        ->capture_default_str();
+    app.add_option("--iterations", o.iterations, "Sorts per routine and size (repetitions)")
+        ->capture_default_str();
+    app.add_option("--order", o.order, "Initial key order")
+        ->check(CLI::IsMember({"random", "ordered", "reversed"}))
+        ->capture_default_str();
+    app.add_option("--seed", o.seed,
+                   "Seed of the random keys (default: calendar seconds times the "
+                   "key count, as the control window); always reported")
+        ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{4294967295u}));
+    app.add_flag("--quiet", o.quiet, "No progress lines (warnings, refusals and summary stay)");
+    app.add_option("--csv", o.csv, "Write the times as CSV to FILE (- for stdout)")
+        ->type_name("FILE");
+    app.add_option("--json", o.json, "Write the run as JSON in Google Benchmark's layout to FILE")
+        ->type_name("FILE");
+    auto* png = app.add_option("--png", o.png, "Write the plot as PNG to FILE")->type_name("FILE");
+    app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
+        ->type_name("WxH")
+        ->capture_default_str();
+    app.add_flag("--linear", o.linear, "Plot seconds instead of log10 seconds");
+    app.add_option("--replot", o.replot,
+                   "Redraw a run that kestrova-batch saved as JSON, with "
+                   "--png, without running it")
+        ->type_name("FILE.json")
+        ->needs(png);
+    app.add_flag("--counts", o.counts, "Also count each routine's operations on the same keys");
+    auto* careful = app.add_flag("--careful", o.careful,
+                                 "Fresh keys for every repetition, several batches per point "
+                                 "(median recorded, min and max kept), thread CPU time");
+    app.add_option("--batches", o.batches, "Batches per routine and size with --careful")
+        ->check(CLI::Range(1, 1000))
+        ->needs(careful)
+        ->capture_default_str();
+}
+
+int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
+    CLI::App app{"", "kestrova-batch"};
+    declareOptions(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        usageLine(std::string(e.what()) + " (see --help)");
+        return batchUsage;
+    }
+    if (!o.replot.empty()) {
+        // A redraw measures nothing: options of a run would be silently ignored.
+        for (const char* name :
+             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--csv",
+              "--json", "--counts", "--careful", "--batches"}) {
+            if (app.get_option(name)->count() > 0) {
+                usageLine(std::string("--replot redraws a saved run and takes no ") + name +
+                          "; it takes --png, --size and --linear.");
+                return batchUsage;
+            }
+        }
+    }
+    o.seedGiven = app.get_option("--seed")->count() > 0;
+    o.batchesGiven = app.get_option("--batches")->count() > 0;
+    const std::string problem = checkOptions(o);
+    if (!problem.empty()) {
+        usageLine(problem);
+        return batchUsage;
+    }
+    return -1;
+}
+
+void installInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A reader that goes away (| head) is an output that failed, reported as such.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int runBatch(const BatchOptions& o) {
+    if (!o.replot.empty()) return replot(o);
+
+    kestrova::RunInputs in;
+    in.lower = o.lower;
+    in.upper = o.upper;
+    in.points = o.points;
+    in.iterations = o.iterations;
+    in.order = keyOrder(o.order);
+    if (o.seedGiven) in.seed = static_cast<std::uint32_t>(o.seed);
+    if (!kestrova::passesGuards(in)) {
+        usageLine("--upper must be above --lower and --iterations at least 1.");
+        return batchUsage;
+    }
+    const std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points, in.iterations,
+                                                     kestrova::availableMemory());
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return batchUsage;
+    }
+
+    OutputFile csv, json, png;
+    if (!openOutput(csv, o.csv) || !openOutput(json, o.json) || !openOutput(png, o.png))
+        return batchFailed;
+
+    BatchReport report;
+    report.machine = readMachine();
+    for (const std::string& warning : noiseWarnings(report.machine))
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    report.method.careful = o.careful;
+    report.method.batches = o.careful ? o.batches : 1;
+    report.method.counts = o.counts;
+    if (o.careful) {
+        // Freed blocks stay with the allocator instead of going back to the system, so a
+        // routine's copies and merge sort's halves reuse pages that are already mapped: no page
+        // faults left over from an earlier turn inside a timed interval.
+        report.mallocKeepsFreedMemory =
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
+    }
+
+    kestrova::Console console(stderr, !o.quiet);
+    kestrova::Experiment experiment(in, console, kestrova::shellGaps(), report.method);
+    const kestrova::RunEnd end = experiment.perform();
+    if (end == kestrova::RunEnd::refused) return batchUsage;
+    std::unique_ptr<SortGraph> record = experiment.takeRecord();
+    if (!record) return batchFailed;  // out of memory before anything was measured
+
+    report.record = record.get();
+    report.sizes = &experiment.measurements();
+    report.inputs = experiment.inputs();
+    analyse(report);
+
+    bool written = true;
+    std::string error;
+    if (csv.isOpen() && !csv.commit(toCsv(report), error)) {
+        usageLine("cannot write " + csv.path() + ": " + error);
+        written = false;
+    }
+    if (json.isOpen() && !json.commit(toJson(report), error)) {
+        usageLine("cannot write " + json.path() + ": " + error);
+        written = false;
+    }
+    if (png.isOpen() && !writePicture(*record, o, png)) written = false;
+    for (const std::string& line : summaryLines(report))
+        std::fprintf(stderr, "%s\n", line.c_str());
+
+    if (end == kestrova::RunEnd::interrupted) return batchInterrupted;
+    if (end == kestrova::RunEnd::outOfMemory || !written) return batchFailed;
+    return batchDone;
+}
