@@ -1,6 +1,7 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 // Stable; quadratic. Sorts array[0, size) by moving each key left past the greater keys.
@@ -88,11 +89,12 @@ double* mergeSort(double* array, int size) {
         return result;
     }
     const int half = size / 2;  // the left half is the smaller one when size is odd
-    double* left = mergeSort(array, half);
-    double* right = mergeSort(array + half, size - half);
-    double* result = merge(left, right, half, size - half);
-    delete[] left;
-    delete[] right;
+    // Owned while the right half and the merge allocate: running out of memory there releases the
+    // halves already made. On the normal path the steps are those of plain pointers.
+    std::unique_ptr<double[]> left(mergeSort(array, half));
+    std::unique_ptr<double[]> right(mergeSort(array + half, size - half));
+    double* result = merge(left.get(), right.get(), half, size - half);
+    left.reset();  // left first, then right as it goes out of scope
     return result;
 }
 
