@@ -1,6 +1,10 @@
-// Cost of one repaint of the graph window: the whole plot of a record at 600 x 300, rendered
-// offscreen by Mesa's llvmpipe, up to glFinish. Arguments: points per series, log scale (1) or
-// linear (0).
+// Cost of one repaint of the graph window: the whole plot of a record, rendered offscreen by Mesa's
+// llvmpipe, up to glFinish. Arguments: points per series, framebuffer width and height, log scale
+// (1) or linear (0).
+//
+// The plot steps a whole number of pixels from one size to the next, (width - 140) / (points - 1):
+// a record must fit its window, or every vertex stands on one column and the measurement misses
+// the curves it is meant for. 400 points fit 600 x 300, 1,000 points 1200 x 600, one pixel apart.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +18,13 @@ namespace {
 
 void drawPlot(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
-    OffscreenGL gl(600, 300);
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    if (points > 1 && (width - 140) / (points - 1) == 0) {
+        state.SkipWithError("too many points for the width: the curves would not spread");
+        return;
+    }
+    OffscreenGL gl(width, height);
     if (!gl.ok()) {
         state.SkipWithError(gl.error().c_str());
         return;
@@ -24,7 +34,7 @@ void drawPlot(benchmark::State& state) {
     std::snprintf(title, 200, "Sort Times for Randomly Ordered Files in Range %d to %d", 100,
                   100 * points);
     SortGraph graph(title);
-    graph.logScale = state.range(1) != 0;
+    graph.logScale = state.range(3) != 0;
     for (int i = 1; i <= points; ++i) {
         const double n = 100.0 * i;
         graph.addKeySize(static_cast<unsigned>(n));
@@ -42,10 +52,12 @@ void drawPlot(benchmark::State& state) {
 }
 
 BENCHMARK(drawPlot)
-    ->ArgNames({"points", "log"})
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({10, 1})
+    ->ArgNames({"points", "width", "height", "log"})
+    ->Args({400, 600, 300, 1})
+    ->Args({400, 600, 300, 0})
+    ->Args({1000, 1200, 600, 1})
+    ->Args({1000, 1200, 600, 0})
+    ->Args({10, 600, 300, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -1,10 +1,17 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+namespace {
+
+// The bodies of insertionSort and merge. mergeSort and quickSort run them at every small piece
+// and every split: a call out of line there would make them measurably slower than their own
+// steps. Inline, the compiler can fold them in; the public functions wrap the same bodies.
+
 // Stable; quadratic. Sorts array[0, size) by moving each key left past the greater keys.
-void insertionSort(double* array, int size) {
+inline void insertionSortBody(double* array, int size) {
     for (int i = 1; i < size; ++i) {
         const double key = array[i];
         int j = i - 1;
@@ -14,6 +21,32 @@ void insertionSort(double* array, int size) {
         }
         array[j + 1] = key;
     }
+}
+
+// Stable, left first on equal keys; linear. Returns a new[] array of the two ascending runs merged.
+inline double* mergeBody(const double* left, const double* right, int lSize, int rSize) {
+    double* result = new double[lSize + rSize];
+    int i = 0;
+    int j = 0;
+    for (int k = 0; k < lSize + rSize; ++k) {
+        if (j == rSize) {
+            result[k] = left[i++];
+        } else if (i == lSize) {
+            result[k] = right[j++];
+        } else if (left[i] <= right[j]) {
+            result[k] = left[i++];
+        } else {
+            result[k] = right[j++];
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+// Stable; quadratic. Sorts array[0, size) by moving each key left past the greater keys.
+void insertionSort(double* array, int size) {
+    insertionSortBody(array, size);
 }
 
 // Stable; quadratic moves, n log n comparisons. Sorts array[0, size) by finding each key's place in
@@ -61,21 +94,7 @@ void shellSort(double* array, int size, const std::vector<int>& sequence) {
 
 // Stable, left first on equal keys; linear. Returns a new[] array of the two ascending runs merged.
 double* merge(const double* left, const double* right, int lSize, int rSize) {
-    double* result = new double[lSize + rSize];
-    int i = 0;
-    int j = 0;
-    for (int k = 0; k < lSize + rSize; ++k) {
-        if (j == rSize) {
-            result[k] = left[i++];
-        } else if (i == lSize) {
-            result[k] = right[j++];
-        } else if (left[i] <= right[j]) {
-            result[k] = left[i++];
-        } else {
-            result[k] = right[j++];
-        }
-    }
-    return result;
+    return mergeBody(left, right, lSize, rSize);
 }
 
 // Stable; n log n. Returns a new[] sorted copy of array[0, size); pieces of up to 5 keys are
@@ -83,16 +102,17 @@ double* merge(const double* left, const double* right, int lSize, int rSize) {
 double* mergeSort(double* array, int size) {
     if (size <= 5) {
         double* result = new double[size];
-        insertionSort(array, size);
+        insertionSortBody(array, size);
         std::copy(array, array + size, result);
         return result;
     }
     const int half = size / 2;  // the left half is the smaller one when size is odd
-    double* left = mergeSort(array, half);
-    double* right = mergeSort(array + half, size - half);
-    double* result = merge(left, right, half, size - half);
-    delete[] left;
-    delete[] right;
+    // Owned while the right half and the merge allocate: running out of memory there releases the
+    // halves already made. On the normal path the steps are those of plain pointers.
+    std::unique_ptr<double[]> left(mergeSort(array, half));
+    std::unique_ptr<double[]> right(mergeSort(array + half, size - half));
+    double* result = mergeBody(left.get(), right.get(), half, size - half);
+    left.reset();  // left first, then right as it goes out of scope
     return result;
 }
 
@@ -144,5 +164,5 @@ void quickSort(double* array, int size) {
             size = j;
         }
     }
-    insertionSort(array, size);
+    insertionSortBody(array, size);
 }

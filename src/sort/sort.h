@@ -6,7 +6,8 @@
 //
 // merge, mergeSort, mergeCount and mergeSortCount return a new[] array that the caller releases
 // with delete[]; mergeSort and mergeSortCount also leave `array` rearranged into sorted runs of 3
-// to 5 keys (fully sorted when size <= 5).
+// to 5 keys (fully sorted when size <= 5). When an allocation fails they throw std::bad_alloc
+// and have released every array they made.
 #pragma once
 
 #include <vector>

@@ -2,6 +2,7 @@
 // and key moves to `count` and never resets it, so nested calls leave the total of the whole sort.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "sort.h"
@@ -117,11 +118,11 @@ double* mergeSortCount(double* array, int size, long long& count) {
         return result;
     }
     const int half = size / 2;
-    double* left = mergeSortCount(array, half, count);
-    double* right = mergeSortCount(array + half, size - half, count);
-    double* result = mergeCount(left, right, half, size - half, count);
-    delete[] left;
-    delete[] right;
+    // Owned while the right half and the merge allocate (see mergeSort).
+    std::unique_ptr<double[]> left(mergeSortCount(array, half, count));
+    std::unique_ptr<double[]> right(mergeSortCount(array + half, size - half, count));
+    double* result = mergeCount(left.get(), right.get(), half, size - half, count);
+    left.reset();
     return result;
 }
 
