@@ -8,6 +8,7 @@ KESTROVA_PACKAGES=(
     libfltk1.3-dev fluid libx11-dev
     libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
+    libcli11-dev nlohmann-json3-dev libpng-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
 )
