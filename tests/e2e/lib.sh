@@ -27,11 +27,12 @@ trap cleanup EXIT
 # It listens on Linux's abstract socket only (-nolisten unix): binding that is atomic, so servers
 # starting at the same moment get different displays. With a socket file as well, two -displayfd
 # servers can each take half of one display ("server already running"), and the loser unlinks the
-# winner's file on its way to the next number, leaving a display that cannot be opened.
+# winner's file on its way to the next number, leaving a display that cannot be opened. -noreset:
+# a server resets whenever its last client leaves, and a client arriving then finds no server.
 start_xvfb() {
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset \
         3>"$fdfile" 2>"$E2E_OUT/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 200); do

@@ -58,7 +58,8 @@ public:
             // Abstract socket only: binding it is atomic, so servers starting together never
             // split one display between them (see tests/e2e/lib.sh).
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-nolisten", "unix", "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
