@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "SortGraph.h"
 #include "experiment.h"
@@ -41,10 +42,12 @@ void run(Fl_Widget*) {
 
     kestrova::Experiment experiment(in, console(), kestrova::shell);
     experiment.adoptRecord = [&in](std::unique_ptr<SortGraph> record) {
-        // Line n of the browser shows record n - 1: both grow in the same step.
+        // Line n of the browser shows record n - 1: both grow in the same step. The line is made
+        // first, so that once the record is listed nothing can fail before its line is.
+        const std::string line = kestrova::runLabels(in).browserLine;
         kestrova::sortGraphs.push_back(record.get());
         record.release();
-        kestrova::graphBrowser->add(kestrova::runLabels(in).browserLine.c_str());
+        kestrova::graphBrowser->add(line.c_str());
         kestrova::graphBrowser->value(static_cast<int>(kestrova::sortGraphs.size()));
     };
     experiment.onSize = addData;

@@ -13,7 +13,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <sstream>
 
 #include "SortGraph.h"
 #include "sort.h"
@@ -270,14 +269,26 @@ std::string runRefusal(double lower, double upper, double points, double iterati
     return {};
 }
 
-double memAvailableBytes(const std::string& meminfo) {
-    std::istringstream lines(meminfo);
-    for (std::string line; std::getline(lines, line);) {
+namespace {
+
+// The value of a "Name: N kB" line of a /proc file, in bytes; infinity when there is none. No
+// streams here: they would swallow a failed allocation and read on as if the line were missing.
+double kibField(const std::string& text, const char* name) {
+    for (const char* at = std::strstr(text.c_str(), name); at != nullptr;
+         at = std::strstr(at + 1, name)) {
         unsigned long long kib = 0;
-        if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kib) == 1)
+        if ((at == text.c_str() || at[-1] == '\n') &&
+            std::sscanf(at + std::strlen(name), ": %llu kB", &kib) == 1) {
             return 1024.0 * static_cast<double>(kib);
+        }
     }
     return infinity;
+}
+
+}  // namespace
+
+double memAvailableBytes(const std::string& meminfo) {
+    return kibField(meminfo, "MemAvailable");
 }
 
 double addressSpaceHeadroom(double limit, double inUse) {
@@ -307,13 +318,8 @@ double availableMemory() {
     // ulimit -v: what the process has mapped already counts against it.
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        double vmSize = 0.0;
-        std::istringstream status(readFile("/proc/self/status"));
-        for (std::string line; std::getline(status, line);) {
-            unsigned long long kib = 0;
-            if (std::sscanf(line.c_str(), "VmSize: %llu kB", &kib) == 1)
-                vmSize = 1024.0 * static_cast<double>(kib);
-        }
+        double vmSize = kibField(readFile("/proc/self/status"), "VmSize");
+        if (!(vmSize < infinity)) vmSize = 0.0;
         available =
             std::min(available, addressSpaceHeadroom(static_cast<double>(limit.rlim_cur), vmSize));
     }

@@ -287,3 +287,68 @@ TEST(SortGraph, ToggleLogTwiceRestoresTheAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the core prints and records when nothing reads a widget: kestrova-batch's way.
+std::string batchEdgeConsole(const kestrova::RunInputs& in, std::unique_ptr<SortGraph>& record) {
+    std::FILE* file = std::tmpfile();
+    kestrova::Console console(file);
+    kestrova::Experiment experiment(in, console, kestrova::shellGaps());
+    experiment.perform();
+    record = experiment.takeRecord();
+    std::string text;
+    std::rewind(file);
+    char chunk[512];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        text.append(chunk, got);
+    std::fclose(file);
+    return text;
+}
+
+TEST(Edges, ControlWindowAndBatchPrintAndRecordTheSame) {
+    struct Case {
+        const char* name;
+        Inputs in;
+        kestrova::KeyOrder order;
+    };
+    const Case cases[] = {
+        {"ordered, repeated sizes from an empty file",
+         {0, 5, 11, 2, Order::Ordered},
+         kestrova::KeyOrder::ordered},
+        {"random, fractional inputs",
+         {10.7, 200.2, 4.5, 1.9, Order::Random},
+         kestrova::KeyOrder::random},
+        {"reversed, no size at all",
+         {100, 200, 0.5, 3, Order::Reverse},
+         kestrova::KeyOrder::reversed},
+        {"a refusal", {-1, 200, 3, 3, Order::Reverse}, kestrova::KeyOrder::reversed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setInputs(c.in);
+        const std::string window = runCaptured();
+        kestrova::RunInputs in;
+        in.lower = c.in.lower;
+        in.upper = c.in.upper;
+        in.points = c.in.points;
+        in.iterations = c.in.iterations;
+        in.order = c.order;
+        in.seed = 1;
+        std::unique_ptr<SortGraph> batch;
+        EXPECT_EQ(maskTimes(batchEdgeConsole(in, batch)), maskTimes(window));
+        if (kestrova::sortGraphs.empty()) {
+            EXPECT_FALSE(batch);
+            continue;
+        }
+        ASSERT_TRUE(batch);
+        const SortGraph& gui = *kestrova::sortGraphs.back();
+        EXPECT_STREQ(batch->title, gui.title);
+        EXPECT_EQ(batch->keySizes, gui.keySizes);
+        expectEqualLengths(*batch, gui.keySizes.size());
+        EXPECT_EQ(batch->logScale, gui.logScale);
+        discardRecords();
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
-// A run that runs out of memory stops, releases what it holds and keeps a consistent record.
-// The global operator new of this program fails one chosen large allocation on purpose.
+// A run that runs out of memory stops, releases what it holds and keeps a consistent record,
+// wherever the allocation that fails is: the key file, a copy, a merge result, a half inside
+// merge sort, a string or a vector of the run's own. The global operator new of this program fails
+// one chosen allocation on purpose and counts every byte.
 #include <cstdlib>
 #include <new>
 
@@ -7,34 +9,26 @@
 
 namespace {
 
-// Large: the key file, the copies and merge sort's results in the run below. Merge sort's halves
-// stay smaller, so no failure is made inside a sort routine, which handles none.
-constexpr std::size_t largeBytes = 8000;
 // The header keeps each block's size for operator delete, and keeps new's 16-byte alignment.
 constexpr std::size_t header = 16;
 
-long failAt = -1;  // the large allocation, counted from 0, that fails; -1 for none
-long largeMade = 0;
-long largeLive = 0;
-
-}  // namespace
-
-namespace {
+long failAt = -1;  // the allocation, counted from 0 since the count was reset, that fails
+long made = 0;
+long long liveBytes = 0;
 
 void* allocate(std::size_t size) {
-    const bool large = size >= largeBytes;
-    if (large && failAt >= 0 && largeMade++ == failAt) throw std::bad_alloc();
+    if (made++ == failAt) throw std::bad_alloc();
     void* block = std::malloc(size + header);
     if (!block) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
-    if (large) ++largeLive;
+    liveBytes += static_cast<long long>(size);
     return static_cast<char*>(block) + header;
 }
 
 void release(void* p) {
     if (!p) return;
     void* block = static_cast<char*>(p) - header;
-    if (*static_cast<std::size_t*>(block) >= largeBytes) --largeLive;
+    liveBytes -= static_cast<long long>(*static_cast<std::size_t*>(block));
     std::free(block);
 }
 
@@ -61,39 +55,68 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
+// One run with allocation `fail` failing (-1: none). Returns its console; `allocations` gets the
+// number of allocations the run asked for, `leaked` the bytes it left behind besides its record.
+std::string runFailing(long fail, long& allocations, long long& leaked) {
+    testing::internal::CaptureStdout();
+    // Room for the records of this test, so that listing one allocates nothing the count would
+    // take for a leak.
+    kestrova::sortGraphs.reserve(4);
+    const long long before = liveBytes;
+    made = 0;
+    failAt = fail;
+    run(nullptr);
+    failAt = -1;
+    allocations = made;
+    long long recordBytes = 0;
+    for (SortGraph* sg : kestrova::sortGraphs) {
+        recordBytes += SortGraph::titleSize + static_cast<long long>(sizeof(SortGraph));
+        recordBytes += static_cast<long long>(sg->keySizes.capacity() * sizeof(std::uint32_t));
+        for (const auto* times :
+             {&sg->isTimes, &sg->bisTimes, &sg->ssTimes, &sg->msTimes, &sg->qsTimes}) {
+            recordBytes += static_cast<long long>(times->capacity() * sizeof(double));
+        }
+    }
+    leaked = liveBytes - before - recordBytes;
+    return testing::internal::GetCapturedStdout();
+}
+
 TEST(OutOfMemory, RunKeepsCompleteSizesReleasesEverythingAndTheNextRunWorks) {
-    // Two sizes, two repetitions: the key file is large allocation 0, then each size makes
-    // 2 copies for each of the five routines and 2 merge results, in this order:
-    // sort 0 (1, 2), sort 1 (3, 4), sort 2 (5, 6), sort 3 (7, 8), merge results (9, 10),
-    // sort 4 (11, 12); the second size follows from 13 to 24.
+    // Two sizes, two repetitions: about 2,100 allocations, 2,044 of them inside merge sort.
     const Inputs in{1000, 1001, 2, 2, Order::Ordered};
     const std::vector<int> sizes{1000, 1001};
-    for (long fail = 0; fail <= 24; ++fail) {
-        if (fail == 9 || fail == 10 || fail == 21 || fail == 22) continue;  // inside mergeSort
-        SCOPED_TRACE("failing large allocation " + std::to_string(fail));
-        setInputs(in);
-        testing::internal::CaptureStdout();
-        largeMade = 0;
-        failAt = fail;
-        run(nullptr);
-        failAt = -1;
-        const std::string console = testing::internal::GetCapturedStdout();
+    setInputs(in);
+    long total = 0;
+    long long leaked = 0;
+    // The first line a browser measures loads its font for good: a cache, not a leak.
+    runFailing(-1, total, leaked);
+    discardRecords();
+    runFailing(-1, total, leaked);
+    ASSERT_EQ(leaked, 0);
+    discardRecords();
+    ASSERT_GT(total, 2044);
 
-        EXPECT_EQ(largeLive, 0) << "a copy, a merge result or the key file outlived the run";
+    for (long fail = 0; fail < total; ++fail) {
+        SCOPED_TRACE("failing allocation " + std::to_string(fail) + " of " + std::to_string(total));
+        setInputs(in);
+        long allocations = 0;
+        const std::string console = runFailing(fail, allocations, leaked);
+
+        EXPECT_EQ(leaked, 0) << "a copy, a result, a half or the key file outlived the run";
         EXPECT_EQ(kestrova::data, nullptr);
-        if (fail == 0) {
-            EXPECT_EQ(console, "Out of memory: the run stopped before it made a record.\n");
-            EXPECT_TRUE(kestrova::sortGraphs.empty());
+        const std::size_t lastLine = console.rfind('\n', console.size() - 2);
+        const std::string last = console.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        if (kestrova::sortGraphs.empty()) {
+            EXPECT_EQ(last, "Out of memory: the run stopped before it made a record.\n");
             EXPECT_EQ(kestrova::graphBrowser->size(), 0);
         } else {
-            const std::size_t complete = fail <= 12 ? 0 : 1;
-            const std::string last = "Out of memory: the run stopped; its record keeps " +
-                                     std::to_string(complete) + " complete file size" +
-                                     (complete == 1 ? "" : "s") + ".\n";
-            ASSERT_GE(console.size(), last.size());
-            EXPECT_EQ(console.substr(console.size() - last.size()), last);
             ASSERT_EQ(kestrova::sortGraphs.size(), 1u);
             const SortGraph& sg = *kestrova::sortGraphs[0];
+            const std::size_t complete = sg.keySizes.size();
+            EXPECT_LT(complete, sizes.size());
+            EXPECT_EQ(last, "Out of memory: the run stopped; its record keeps " +
+                                std::to_string(complete) + " complete file size" +
+                                (complete == 1 ? "" : "s") + ".\n");
             expectEqualLengths(sg, complete);
             EXPECT_EQ(std::vector<int>(sg.keySizes.begin(), sg.keySizes.end()),
                       std::vector<int>(sizes.begin(), sizes.begin() + complete));
@@ -101,14 +124,18 @@ TEST(OutOfMemory, RunKeepsCompleteSizesReleasesEverythingAndTheNextRunWorks) {
             EXPECT_EQ(kestrova::graphBrowser->size(), 1);
             EXPECT_EQ(kestrova::graphBrowser->value(), 1);
         }
-
-        const std::string next = runCaptured();
-        EXPECT_EQ(maskTimes(next), expectedConsole(sizes));
-        ASSERT_FALSE(kestrova::sortGraphs.empty());
-        expectEqualLengths(*kestrova::sortGraphs.back(), sizes.size());
-        EXPECT_EQ(largeLive, 0);
         discardRecords();
+        if (HasFailure()) break;  // one failing point tells the story; thousands would bury it
     }
+
+    // The failures left nothing behind that spoils the next run.
+    setInputs(in);
+    const std::string next = runFailing(-1, total, leaked);
+    EXPECT_EQ(maskTimes(next), expectedConsole(sizes));
+    ASSERT_EQ(kestrova::sortGraphs.size(), 1u);
+    expectEqualLengths(*kestrova::sortGraphs.back(), sizes.size());
+    EXPECT_EQ(leaked, 0);
+    discardRecords();
 }
 
 }  // namespace
