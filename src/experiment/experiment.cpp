@@ -91,10 +91,26 @@ struct RecordMark {
     double maxTime, minTime, minNonZeroTime;
 };
 
-// The record's adder of each sort index.
-constexpr void (SortGraph::*adders[routineCount])(double) = {
-    &SortGraph::addisTime, &SortGraph::addbisTime, &SortGraph::addssTime, &SortGraph::addmsTime,
-    &SortGraph::addqsTime};
+// Records a time with the adder of its sort index.
+void addTime(SortGraph& sg, int index, double time) {
+    switch (index) {
+        case 0:
+            sg.addisTime(time);
+            break;
+        case 1:
+            sg.addbisTime(time);
+            break;
+        case 2:
+            sg.addssTime(time);
+            break;
+        case mergeSortIndex:
+            sg.addmsTime(time);
+            break;
+        default:
+            sg.addqsTime(time);
+            break;
+    }
+}
 
 // Sorts each copy in turn; before each sort call, not inside one, an interruption is honoured.
 template <typename Sort>
@@ -542,7 +558,7 @@ void Experiment::measureSize(SortGraph* sg, int size, int reps) {
             if (batches == 1) {
                 // The control window's order: each routine's line and record as its turn ends.
                 console_.progress("  Done with sort %d after %f seconds. \n", index, turn.wall);
-                (sg->*adders[index])(turn.wall);
+                addTime(*sg, index, turn.wall);
             }
         }
     }
@@ -555,7 +571,7 @@ void Experiment::measureSize(SortGraph* sg, int size, int reps) {
         m.cpu[index] = batches == 1 ? m.batchCpu[index][0] : median(m.batchCpu[index]);
         if (batches > 1) {
             console_.progress("  Done with sort %d after %f seconds. \n", index, m.wall[index]);
-            (sg->*adders[index])(m.wall[index]);
+            addTime(*sg, index, m.wall[index]);
         }
     }
     if (method_.counts) countSize(m, size);
