@@ -12,6 +12,7 @@
 
 #include "OffscreenGL.h"
 #include "SortGraph.h"
+#include "picture.h"
 #include "TextGenerator.h"
 
 namespace {
@@ -60,6 +61,37 @@ BENCHMARK(drawPlot)
     ->Args({10, 600, 300, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// What kestrova-batch --png costs once the run is over: a new offscreen context, a new text
+// generator (the font), the plot, the read-back and the PNG encoding, for a default run's record.
+void writePicture(benchmark::State& state) {
+    char* title = new char[200];
+    std::snprintf(title, 200, "Sort Times for Randomly Ordered Files in Range %d to %d", 1000,
+                  10000);
+    SortGraph graph(title);
+    for (int i = 1; i <= 10; ++i) {
+        const double n = 1000.0 * i;
+        graph.addKeySize(static_cast<unsigned>(n));
+        graph.addisTime(1.1e-9 * n * n);
+        graph.addbisTime(0.55e-9 * n * n);
+        graph.addssTime(2e-11 * n * n + 6e-8 * n);
+        graph.addmsTime(9e-8 * n * std::log2(n));
+        graph.addqsTime(5e-8 * n * std::log2(n));
+    }
+    for (auto _ : state) {
+        Image image;
+        std::string error;
+        if (!renderGraph(graph, 600, 300, image, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::FILE* out = std::fopen("/dev/null", "wb");
+        writePng(image, out, error);
+        std::fclose(out);
+    }
+}
+
+BENCHMARK(writePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
