@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +48,19 @@ void usageLine(const std::string& message) {
     std::fprintf(stderr, "kestrova-batch: %s\n", message.c_str());
 }
 
+// Reads "WxH". A side too long for an int reads as the int limit of its sign, which the bounds
+// then refuse: sscanf's %d would wrap it into range (4294967896 reads as 600).
 bool parseSize(const std::string& text, int& w, int& h) {
-    char rest = 0;
-    return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) == 2;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto side = [&](int& value) {
+        const std::from_chars_result r = std::from_chars(p, end, value);
+        if (r.ptr == p) return false;
+        if (r.ec == std::errc::result_out_of_range) value = *p == '-' ? INT_MIN : INT_MAX;
+        p = r.ptr;
+        return true;
+    };
+    return side(w) && p != end && *p++ == 'x' && side(h) && p == end;
 }
 
 // Checks that CLI11's table cannot express. Empty when the options make sense together.
