@@ -279,13 +279,14 @@ std::unique_ptr<SortGraph> recordFromJson(const std::string& text, std::string& 
             reason = "benchmark " + std::to_string(number) + " has an index or size out of range";
             return nullptr;
         }
-        if (static_cast<std::size_t>(k) >= slots.size()) {
-            if (k > 100000000) {
-                reason = "benchmark " + std::to_string(number) + " has an index out of range";
-                return nullptr;
-            }
-            slots.resize(static_cast<std::size_t>(k) + 1);
+        // Every size has an entry per routine, so a whole file has fewer sizes than entries: the
+        // slots never outgrow the file, whatever index a damaged one names.
+        if (static_cast<std::size_t>(k) >= json["benchmarks"].size()) {
+            reason = "benchmark " + std::to_string(number) + " has a size_index beyond the entries";
+            return nullptr;
         }
+        if (static_cast<std::size_t>(k) >= slots.size())
+            slots.resize(static_cast<std::size_t>(k) + 1);
         Slot& slot = slots[k][i];
         const bool median =
             e["run_type"] == "aggregate" && e.value("aggregate_name", "") == "median";
