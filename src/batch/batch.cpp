@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "SortGraph.h"
 #include "experiment.h"
@@ -141,18 +142,39 @@ bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
     int w = 0, h = 0;
     parseSize(o.size, w, h);
     sg.logScale = !o.linear;
-    Image image;
-    std::string error;
-    if (!renderGraph(sg, w, h, image, error)) {
-        usageLine("cannot draw " + file.path() + ": " + error);
+    std::string bytes, error;
+    // A large picture's pixels can need more memory than a long run left: that picture is lost,
+    // the other outputs stay.
+    try {
+        Image image;
+        if (!renderGraph(sg, w, h, image, error)) {
+            usageLine("cannot draw " + file.path() + ": " + error);
+            return false;
+        }
+        bytes = pngBytes(image, error);
+    } catch (const std::bad_alloc&) {
+        usageLine("cannot draw " + file.path() + ": out of memory");
         return false;
     }
-    const std::string bytes = pngBytes(image, error);
     if (bytes.empty() || !file.commit(bytes, error)) {
         usageLine("cannot write " + file.path() + ": " + error);
         return false;
     }
     return true;
+}
+
+// Commits the text `make` gives for the report; false after saying why. The text of a long run
+// can need more memory than the run left: that file is lost, the other outputs stay.
+bool writeText(OutputFile& file, std::string (*make)(const BatchReport&),
+               const BatchReport& report) {
+    std::string error;
+    try {
+        if (file.commit(make(report), error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    usageLine("cannot write " + file.path() + ": " + error);
+    return false;
 }
 
 bool openOutput(OutputFile& file, const std::string& path) {
@@ -349,15 +371,8 @@ int runBatch(const BatchOptions& o) {
     analyse(report);
 
     bool written = true;
-    std::string error;
-    if (csv.isOpen() && !csv.commit(toCsv(report), error)) {
-        usageLine("cannot write " + csv.path() + ": " + error);
-        written = false;
-    }
-    if (json.isOpen() && !json.commit(toJson(report), error)) {
-        usageLine("cannot write " + json.path() + ": " + error);
-        written = false;
-    }
+    if (csv.isOpen() && !writeText(csv, toCsv, report)) written = false;
+    if (json.isOpen() && !writeText(json, toJson, report)) written = false;
     if (png.isOpen() && !writePicture(*record, o, png)) written = false;
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
