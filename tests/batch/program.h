@@ -1,0 +1,125 @@
+// Runs the real kestrova-batch in a private folder and reads back what it wrote.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "folder.h"
+
+// The program under test, from the build (tests/batch/CMakeLists.txt).
+#ifndef KESTROVA_BATCH_PROGRAM
+#error "KESTROVA_BATCH_PROGRAM names the kestrova-batch binary"
+#endif
+
+// One start of the program. Its status is the exit status, or minus the signal that ended it.
+class Program {
+public:
+    // `addressSpace` (bytes) becomes the program's RLIMIT_AS, as `ulimit -v` would set it.
+    Program(const Folder& folder, const std::vector<std::string>& args,
+            rlim_t addressSpace = RLIM_INFINITY)
+        : folder_(folder) {
+        std::vector<std::string> words{KESTROVA_BATCH_PROGRAM};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string work = folder.work(), out = folder.stdoutPath(),
+                          err = folder.stderrPath();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int in = open("/dev/null", O_RDONLY);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || o < 0 || e < 0 || chdir(work.c_str()) != 0) _exit(126);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            const rlimit limit{addressSpace, addressSpace};
+            if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // True once the program has ended; reaps it.
+    bool ended() {
+        if (ended_) return true;
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+        record(raw);
+        return true;
+    }
+    int wait() {
+        if (!ended_) {
+            int raw = 0;
+            waitpid(pid_, &raw, 0);
+            record(raw);
+        }
+        return status_;
+    }
+    // Polls stderr until `count` lines contain `text`: false when the program ended first, or
+    // after a minute (a hang, not a slow machine).
+    bool awaitStderr(const std::string& text, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (countLines(readText(folder_.stderrPath()), text) >= count) return true;
+            if (ended()) return countLines(readText(folder_.stderrPath()), text) >= count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // True while `signal` is sent but not yet taken by the program (/proc/PID/status, SigPnd of
+    // the thread and ShdPnd of the process).
+    bool pending(int signal) const {
+        std::istringstream status(readText("/proc/" + std::to_string(pid_) + "/status"));
+        const unsigned long long bit = 1ull << (signal - 1);
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+                if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void record(int raw) {
+        ended_ = true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+    }
+
+    const Folder& folder_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+// Runs the program to its end.
+inline Outcome runProgram(const Folder& folder, const std::vector<std::string>& args,
+                          rlim_t addressSpace = RLIM_INFINITY) {
+    Program program(folder, args, addressSpace);
+    const int status = program.wait();
+    return {status, readText(folder.stdoutPath()), readText(folder.stderrPath())};
+}
