@@ -65,25 +65,19 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return side(w) && p != end && *p++ == 'x' && side(h) && p == end;
 }
 
-// Where a file name leads, for telling whether two names meet: "a.csv", "./a.csv" and
-// "sub/../a.csv" are one file. An output is renamed into place, which replaces a link instead of
-// writing through it, so an output is the entry in its (resolved) folder; an input is read through
-// links. Empty when the name cannot be resolved.
-std::filesystem::path resolved(const std::string& name, bool output) {
+// Where a file name leads, links resolved as the outputs and --replot follow them: "a.csv",
+// "./a.csv", "sub/../a.csv" and a link to a.csv are one file. Empty when it cannot be resolved.
+std::filesystem::path resolved(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path path = fs::absolute(name, error);
-    if (error) return {};
-    const fs::path place = output
-                               ? fs::weakly_canonical(path.parent_path(), error) / path.filename()
-                               : fs::weakly_canonical(path, error);
+    const fs::path place = fs::weakly_canonical(fs::absolute(name, error), error);
     return error ? fs::path() : place;
 }
 
 // True when two names reach one file. "-" (standard output) matches only itself.
-bool sameFile(const std::string& a, bool aOutput, const std::string& b) {
+bool sameFile(const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;
-    const std::filesystem::path pa = resolved(a, aOutput), pb = resolved(b, true);
+    const std::filesystem::path pa = resolved(a), pb = resolved(b);
     return pa.empty() || pb.empty() ? a == b : pa == pb;
 }
 
@@ -95,14 +89,14 @@ std::string checkOptions(const BatchOptions& o) {
         return "--size " + o.size + " is below the graph window's least size, 600x300.";
     }
     if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
-    if (!o.replot.empty() && !o.png.empty() && sameFile(o.replot, false, o.png)) {
+    if (!o.replot.empty() && !o.png.empty() && sameFile(o.replot, o.png)) {
         return "--png " + o.png + " would overwrite the run that --replot reads.";
     }
     const std::string* outputs[] = {&o.csv, &o.json, &o.png};
     for (int a = 0; a < 3; ++a) {
         for (int b = a + 1; b < 3; ++b) {
             if (!outputs[a]->empty() && !outputs[b]->empty() &&
-                sameFile(*outputs[a], true, *outputs[b])) {
+                sameFile(*outputs[a], *outputs[b])) {
                 return *outputs[a] == "-" ? "only one output can go to standard output (-)."
                                           : "two outputs name the same file, " + *outputs[b] + ".";
             }

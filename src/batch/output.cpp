@@ -425,18 +425,34 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         open_ = true;
         return true;
     }
+    target_ = path;
     struct stat target {};
-    if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-        error = "it is a folder";
-        return false;
+    if (stat(path.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) {
+            error = "it is a folder";
+            return false;
+        }
+        if (!S_ISREG(target.st_mode)) {
+            // Without a reader a pipe would block the open until one came: refuse it instead.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd_ < 0 || fcntl(fd_, F_SETFL, 0) != 0) {
+                error = errno == ENXIO ? "it is a pipe that nothing reads" : std::strerror(errno);
+                return false;
+            }
+            inPlace_ = true;
+            open_ = true;
+            return true;
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            error = "it is not writable";
+            return false;
+        }
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) != nullptr) target_ = resolved;
     }
-    if (stat(path.c_str(), &target) == 0 && access(path.c_str(), W_OK) != 0) {
-        error = "it is not writable";
-        return false;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string dir = directoryOf(path);
+    const std::size_t slash = target_.rfind('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    const std::string dir = directoryOf(target_);
     const std::string pattern = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
     if (pattern.size() >= PATH_MAX) {
         error = "the path is too long";
@@ -478,6 +494,15 @@ bool OutputFile::commit(const std::string& content, std::string& error) {
         }
         written += static_cast<std::size_t>(n);
     }
+    if (inPlace_) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
     // Readable like any file the user makes (mkstemp's are private), then durable, then in place.
     const mode_t mask = umask(0);
     umask(mask);
@@ -488,7 +513,7 @@ bool OutputFile::commit(const std::string& content, std::string& error) {
         return false;
     }
     fd_ = -1;
-    if (rename(temporaries[slot_], path_.c_str()) != 0) {
+    if (rename(temporaries[slot_], target_.c_str()) != 0) {
         error = std::strerror(errno);
         return false;
     }

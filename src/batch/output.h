@@ -48,7 +48,10 @@ std::string shortest(double value);
 // A file that appears whole or not at all: written to a temporary file beside the target, then
 // renamed over it. "-" stands for standard output, written at commit. The temporary file is made
 // at open, so an unwritable place shows before any work starts; it is removed unless committed,
-// also when a second interrupt ends the program at once (removeAllTemporaries).
+// also when a second interrupt ends the program at once (removeAllTemporaries). A link to a file
+// is written through (the file it names is replaced, the link stays); a device or a pipe
+// (/dev/null, /dev/stdout, a named pipe) is opened at open and written in place at commit, since
+// renaming over it would replace it with a file.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -66,6 +69,8 @@ public:
 
 private:
     std::string path_;
+    std::string target_;    // where the temporary file is renamed to: path_ with links resolved
+    bool inPlace_ = false;  // a device or a pipe
     int fd_ = -1;
     int slot_ = -1;
     bool open_ = false;
