@@ -472,14 +472,17 @@ TEST(Interrupt, TheSecondEndsAtOnceAndLeavesNoFile) {
     for (const char* a : {"--lower", "30000", "--points", "2", "--png", "t.png"})
         args.push_back(a);
     Program program(folder, args);
-    // Insertion sort of 30000 reversed keys is under way, for far longer than two signals take.
     ASSERT_TRUE(program.awaitStderr("Sorting", 1)) << readText(folder.stderrPath());
+    // Sent one after the other to a running program, the second signal can come after the run
+    // that the first one ended has written its files (when the first lands between two sorts, the
+    // run ends at once). Stopped, the program takes both together when it goes on. Two SIGINTs
+    // would merge into one while it waits, so SIGTERM, its twin, is the second.
+    ASSERT_TRUE(program.stop());
     kill(program.pid(), SIGINT);
-    // Two signals sent together can merge into one: the second goes once the first is taken.
-    for (int i = 0; i < 10000 && program.pending(SIGINT); ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    kill(program.pid(), SIGINT);
+    kill(program.pid(), SIGTERM);
+    kill(program.pid(), SIGCONT);
     EXPECT_EQ(program.wait(), 130);
+    EXPECT_EQ(countLines(readText(folder.stderrPath()), "Interrupted:"), 0) << "ended at once";
     EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "no target, no temporary file";
 }
 

@@ -86,15 +86,18 @@ public:
         }
         return false;
     }
-    // True while `signal` is sent but not yet taken by the program (/proc/PID/status, SigPnd of
-    // the thread and ShdPnd of the process).
-    bool pending(int signal) const {
-        std::istringstream status(readText("/proc/" + std::to_string(pid_) + "/status"));
-        const unsigned long long bit = 1ull << (signal - 1);
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
-                if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
-            }
+    // Stops the program (SIGSTOP) and returns once it is stopped: signals sent then wait, and
+    // are all taken together when it goes on (SIGCONT).
+    bool stop() {
+        kill(pid_, SIGSTOP);
+        const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+        for (int i = 0; i < 10000; ++i) {
+            // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+            const std::string stat = readText(path);
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return false;
     }
