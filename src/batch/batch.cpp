@@ -201,6 +201,13 @@ int replot(const BatchOptions& o) {
     return writePicture(*sg, o, png) ? batchDone : batchFailed;
 }
 
+// A crash (in a graphics driver short of memory, say) still takes no half-written file with it.
+void onCrash(int number) {
+    OutputFile::removeAllTemporaries();
+    // SA_RESETHAND has put the default action back: the signal now ends the program as it would.
+    raise(number);
+}
+
 void onInterrupt(int) {
     if (kestrova::interruptRequested) {
         OutputFile::removeAllTemporaries();
@@ -308,6 +315,12 @@ void installInterruptHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction crash {};
+    crash.sa_handler = onCrash;
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_RESETHAND;
+    for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+        sigaction(number, &crash, nullptr);
     // A reader that goes away (| head) is an output that failed, reported as such.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -336,6 +349,16 @@ int runBatch(const BatchOptions& o) {
     OutputFile csv, json, png;
     if (!openOutput(csv, o.csv) || !openOutput(json, o.json) || !openOutput(png, o.png))
         return batchFailed;
+    if (!o.png.empty()) {
+        // A picture that cannot be drawn is known now, not after the run.
+        int w = 0, h = 0;
+        parseSize(o.size, w, h);
+        const OffscreenGL probe(w, h);
+        if (!probe.ok()) {
+            usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
+            return batchFailed;
+        }
+    }
 
     BatchReport report;
     report.machine = readMachine();

@@ -354,8 +354,14 @@ void analyse(BatchReport& r) {
 std::vector<std::string> summaryLines(const BatchReport& r) {
     std::vector<std::string> lines;
     char line[512];
-    std::snprintf(line, sizeof line, "seed %u (--seed %u repeats these keys)",
-                  r.inputs.seed.value_or(0), r.inputs.seed.value_or(0));
+    if (r.inputs.order == kestrova::KeyOrder::random) {
+        std::snprintf(line, sizeof line, "seed %u (--seed %u repeats these keys)",
+                      r.inputs.seed.value_or(0), r.inputs.seed.value_or(0));
+    } else {
+        std::snprintf(line, sizeof line, "seed %u (unused: %s keys need none)",
+                      r.inputs.seed.value_or(0),
+                      r.inputs.order == kestrova::KeyOrder::ordered ? "ordered" : "reversed");
+    }
     lines.push_back(line);
     const auto addFits = [&](const char* heading, const std::array<GrowthFit, routineCount>& fits) {
         lines.push_back(heading);
@@ -365,10 +371,13 @@ std::vector<std::string> summaryLines(const BatchReport& r) {
                 std::snprintf(line, sizeof line, "  %-20s too few sizes to fit (%d)",
                               routineNames[i], f.points);
             } else {
+                // Two points fix the line exactly: there is no error to give.
+                char error[32] = "";
+                if (f.points > 2) std::snprintf(error, sizeof error, " +- %.3f", f.exponentError);
                 std::snprintf(line, sizeof line,
-                              "  %-20s %-8s c = %-10.4g rms = %5.1f %%   exponent %.3f +- %.3f",
+                              "  %-20s %-8s c = %-10.4g rms = %5.1f %%   exponent %.3f%s",
                               routineNames[i], f.best.c_str(), f.coefficient, 100.0 * f.rms,
-                              f.exponent, f.exponentError);
+                              f.exponent, error);
             }
             lines.push_back(line);
         }

@@ -201,7 +201,12 @@ std::vector<std::vector<std::string>> seededCounts(const std::string& order, con
         folder, {"--order", order, "--seed", seed, "--lower", "0", "--upper", "2000", "--points",
                  "3", "--iterations", "1", "--counts", "--quiet", "--csv", "t.csv"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(countLines(o.err, std::string("seed ") + seed + " (--seed " + seed), 1) << o.err;
+    // The seed is reported either way; it says whether the keys used it.
+    EXPECT_EQ(countLines(o.err, std::string("seed ") + seed +
+                                    (order == "random" ? " (--seed " + std::string(seed)
+                                                       : " (unused: " + order + " keys")),
+              1)
+        << o.err;
     const Csv csv = readCsv(readText(folder.path("t.csv")));
     std::vector<std::vector<std::string>> columns{csv.columnText("size")};
     for (const char* r : routines)
