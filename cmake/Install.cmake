@@ -1,4 +1,4 @@
-# What `cmake --install` puts on a system.
+# What `cmake --install` puts on a system, and the Debian package CPack makes of the same set.
 # Only what a user runs or reads is installed: no tests, no benchmarks, no libraries of ours
 # (they are static and live inside the two programs).
 include(GNUInstallDirs)
@@ -30,3 +30,28 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kestrova-batch-man ALL DEPENDS ${kestrova_batch_man})
 install(FILES ${kestrova_batch_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package: kestrova_<version>_<arch>.deb, installed under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrova)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Kestrova developers <dev@kestrova>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+# The first line is the synopsis; CPack indents the rest as Debian's long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "times five sort routines and plots time against file size
+Kestrova shows how insertion sort, binary insertion sort, Shell sort, merge sort
+and quick sort scale on this machine. It times every routine over a range of
+file sizes (arrays of double keys), prints its progress on the console and plots
+time against size in an OpenGL window; kestrova-batch makes the same run from
+the command line, without a window.")
+# The libraries the programs link are found by dpkg-shlibdeps. What they load at run time is
+# not: the graph's text asks fontconfig for Arial, which Liberation Sans stands in for, and
+# libGL/libEGL dispatch to Mesa's GLX and EGL vendors, which draw with Mesa's DRI drivers.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri")
+include(CPack)
