@@ -41,14 +41,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
-# The first line is the synopsis; CPack indents the rest as Debian's long description.
+# The first line is the synopsis; CPack indents the rest as Debian's long description, whose
+# lines must stay under 80 columns with that indent.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "times five sort routines and plots time against file size
-Kestrova shows how insertion sort, binary insertion sort, Shell sort, merge sort
-and quick sort scale on this machine. It times every routine over a range of
-file sizes (arrays of double keys), prints its progress on the console and plots
-time against size in an OpenGL window; kestrova-batch makes the same run from
-the command line, without a window.")
+Kestrova shows how insertion sort, binary insertion sort, Shell sort, merge
+sort and quick sort scale on this machine. It times every routine over a range
+of file sizes (arrays of double keys), prints its progress on the console and
+plots time against size in an OpenGL window; kestrova-batch makes the same run
+from the command line, without a window.")
 # The libraries the programs link are found by dpkg-shlibdeps. What they load at run time is
 # not: the graph's text asks fontconfig for Arial, which Liberation Sans stands in for, and
 # libGL/libEGL dispatch to Mesa's GLX and EGL vendors, which draw with Mesa's DRI drivers.

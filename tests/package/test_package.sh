@@ -39,6 +39,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Description | wc -l)" -ge 2 ] || fail "no long Description: $(field Description)"
+# Package managers show the long description as it is: Debian asks for lines under 80 columns.
+! field Description | awk 'length > 79' | grep . || fail "Description lines over 79 columns"
 depends=$(field Depends)
 names=" $(echo "$depends" | sed -E 's/\([^)]*\)//g; s/[,|]/ /g' | tr -s ' ') "
 for name in "${expected_depends[@]}"; do
