@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack into a scratch folder, its control fields
-# and file list checked, then unpacked (never installed on this machine) and its programs, desktop
-# entry and manual page tried from there.
+# and file list checked, installed and removed in a private dpkg root, then unpacked (never
+# installed on this machine) and its programs, desktop entry and manual page tried from there.
 # Usage: test_package.sh CPACK_CONFIG VERSION   (E2E_OUT: the scratch folder; X_CLOSE as in e2e)
 set -euo pipefail
 config=${1:?usage: test_package.sh CPACK_CONFIG VERSION}
@@ -74,6 +74,29 @@ bad_modes=$(awk '$2 != "root/root" ||
     ($1 ~ /^-/ && $NF !~ /usr\/bin\// && $1 != "-rw-r--r--")' <<<"$listing")
 [ -z "$bad_modes" ] || fail "wrong owner or mode:
 $bad_modes"
+
+# --- Installed and removed by dpkg in a private root with a database of its own, never this
+# machine's: the files land where listed, and removal leaves no file, folder or configuration.
+private=$scratch/dpkg-root
+mkdir -p "$private/var/lib/dpkg/info" "$private/var/lib/dpkg/updates" "$private/var/log"
+touch "$private/var/lib/dpkg/status"
+private_dpkg() {
+    # Debian's PATH for users lacks sbin, where dpkg expects ldconfig; the libraries the package
+    # depends on live in the real system, not in the private root.
+    PATH=$PATH:/usr/sbin:/sbin dpkg --root="$private" --force-not-root --force-depends \
+        --force-script-chrootless "$@" >>"$scratch/dpkg.log" 2>&1 ||
+        fail "dpkg $*: $(cat "$scratch/dpkg.log")"
+}
+on_disk() { (cd "$private" && find . -path ./var -prune -o -print | sed 's|^\./\?||' | sed '/^$/d' | sort); }
+private_dpkg --install "$deb"
+[ "$(on_disk)" = "$expected" ] || fail "dpkg installed
+$(on_disk)"
+private_dpkg --remove kestrova
+[ -z "$(on_disk)" ] || fail "removal left behind:
+$(on_disk)"
+state=$(dpkg-query --admindir="$private/var/lib/dpkg" -W -f='${db:Status-Status}' kestrova 2>/dev/null ||
+    true)
+[ -z "$state" ] || [ "$state" = not-installed ] || fail "after removal dpkg says: $state"
 
 dpkg-deb -x "$deb" "$root"
 
