@@ -17,6 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # The manual page is the program's own --help, so it cannot drift from the options. help2man
 # runs the freshly built program; under the sanitizers the leak checker would report the
 # libraries' start-up allocations as the program exits, and is not what this step is for.
+# help2man makes the help's "Exit status:" a subsection of OPTIONS; manual pages have a section
+# of that name, where readers look for it.
 find_program(HELP2MAN help2man REQUIRED)
 set(kestrova_batch_man ${PROJECT_BINARY_DIR}/packaging/kestrova-batch.1)
 add_custom_command(
@@ -24,7 +26,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
           ${HELP2MAN} --no-info --include=${PROJECT_SOURCE_DIR}/packaging/kestrova-batch.h2m
-          --output=${kestrova_batch_man} $<TARGET_FILE:kestrova-batch>
+          --output=${kestrova_batch_man}.tmp $<TARGET_FILE:kestrova-batch>
+  COMMAND sed -i -e "s/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/" ${kestrova_batch_man}.tmp
+  COMMAND ${CMAKE_COMMAND} -E rename ${kestrova_batch_man}.tmp ${kestrova_batch_man}
   DEPENDS kestrova-batch ${PROJECT_SOURCE_DIR}/packaging/kestrova-batch.h2m
   COMMENT "Generating the kestrova-batch manual page from its --help"
   VERBATIM)
@@ -48,8 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 Kestrova shows how insertion sort, binary insertion sort, Shell sort, merge
 sort and quick sort scale on this machine. It times every routine over a range
 of file sizes (arrays of double keys), prints its progress on the console and
-plots time against size in an OpenGL window; kestrova-batch makes the same run
-from the command line, without a window.")
+plots time against size in an OpenGL window. kestrova-batch makes the same run
+without a display and writes what it measured as CSV, JSON and PNG files.")
 # The libraries the programs link are found by dpkg-shlibdeps. What they load at run time is
 # not: the graph's text asks fontconfig for Arial, which Liberation Sans stands in for, and
 # libGL/libEGL dispatch to Mesa's GLX and EGL vendors, which draw with Mesa's DRI drivers.

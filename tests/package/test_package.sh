@@ -127,8 +127,9 @@ man_says "kestrova-batch $version"
 man_says '--version'
 man_says '--csv'
 man_says '--quiet'
-# The exit statuses, each with its meaning, however the help lays them out.
-statuses=$(sed -n '/[Ee]xit [Ss]tatus/,$p' "$scratch/man.txt" | tr -s ' \n' '  ')
+# The exit statuses in their own section, each with its meaning.
+man_says '^EXIT STATUS$'
+statuses=$(sed -n '/^EXIT STATUS$/,$p' "$scratch/man.txt" | tr -s ' \n' '  ')
 for status in '0 done' '1 failed' '2 usage' '130 interrupted'; do
     grep -Eq "(^|[^0-9])${status% *}[^0-9a-z]+${status#* }" <<<"$statuses" ||
         fail "the manual page lacks exit status ${status% *} (${status#* })"
