@@ -87,7 +87,10 @@ private_dpkg() {
         --force-script-chrootless "$@" >>"$scratch/dpkg.log" 2>&1 ||
         fail "dpkg $*: $(cat "$scratch/dpkg.log")"
 }
-on_disk() { (cd "$private" && find . -path ./var -prune -o -print | sed 's|^\./\?||' | sed '/^$/d' | sort); }
+# on_disk: what the private root holds outside dpkg's own database, as dpkg-deb lists it.
+on_disk() {
+    (cd "$private" && find . -path ./var -prune -o -print | sed 's|^\./\?||; /^$/d' | sort)
+}
 private_dpkg --install "$deb"
 [ "$(on_disk)" = "$expected" ] || fail "dpkg installed
 $(on_disk)"
