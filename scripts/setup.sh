@@ -1,8 +1,10 @@
 # Shared by run.sh and test.sh: install what is missing, configure and build one preset.
 # Sourced, not run.
 
-# Debian packages the program, its tests and its benchmarks need. fluid is needed only because
-# Debian's FLTK CMake package refuses to load without it.
+# Debian packages the program, its tests, its benchmarks and its Debian package need. fluid is
+# needed only because Debian's FLTK CMake package refuses to load without it. The last line
+# makes and checks the package: the manual page, dpkg-shlibdeps (and `file`, with which CPack
+# finds the programs to hand it), the desktop entry's validator, and man to render the page.
 KESTROVA_PACKAGES=(
     g++ cmake make pkg-config
     libfltk1.3-dev fluid libx11-dev
@@ -11,6 +13,7 @@ KESTROVA_PACKAGES=(
     libcli11-dev nlohmann-json3-dev libpng-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
+    help2man dpkg-dev file desktop-file-utils man-db groff-base
 )
 
 ensure_packages() {
