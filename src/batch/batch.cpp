@@ -223,7 +223,7 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.footer(footer);
     app.set_version_flag("--version", "kestrova-batch " KESTROVA_VERSION,
                          "Print the version and exit");
-    app.get_formatter()->column_width(34);
+    app.get_formatter()->column_width(40);
 
     app.add_option("--lower", o.lower, "Smallest file size (number of keys)")
         ->capture_default_str();

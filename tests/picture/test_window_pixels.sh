@@ -13,6 +13,12 @@ start_xvfb
 # that every run of this test compares the same picture. Its curves stay inside the frame.
 cp "$(dirname "$0")/record.json" "$E2E_OUT/run.json"
 
+# corner NAME: the colour "r,g,b" of the top-left pixel of $E2E_OUT/NAME.png.
+corner() {
+    convert "$E2E_OUT/$1.png" -crop 1x1+0+0 +repage \
+        -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info:
+}
+
 # same_pixels SIZE SCALE: the window's screenshot against the batch's PNG, pixel for pixel.
 same_pixels() {
     local size=$1 scale=$2 flags=() name="${1}_$2"
@@ -23,14 +29,19 @@ same_pixels() {
     APP_PID=$!
     local window
     window=$(wait_window '^Sort Times')
-    # The first frame reaches the server some time after the window maps: take the picture once
-    # two screenshots in a row agree.
-    screenshot "$window" "window_$name"
-    for _ in $(seq 50); do
+    # The first frame reaches the server some time after the window maps, and until then the
+    # window is black: take the picture once the plot's background shows in its top-left corner
+    # and two screenshots in a row agree.
+    local previous=
+    for _ in $(seq 100); do
+        screenshot "$window" "window_$name"
+        if [ "$(corner "window_$name")" = "252,252,255" ] &&
+            [ -n "$previous" ] && cmp -s "$E2E_OUT/window_$name.png" "$previous"; then
+            break
+        fi
+        previous="$E2E_OUT/window_${name}_previous.png"
+        cp "$E2E_OUT/window_$name.png" "$previous"
         sleep 0.1
-        screenshot "$window" "window_${name}_again"
-        cmp -s "$E2E_OUT/window_$name.png" "$E2E_OUT/window_${name}_again.png" && break
-        mv "$E2E_OUT/window_${name}_again.png" "$E2E_OUT/window_$name.png"
     done
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null || true
