@@ -5,53 +5,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "../failing_new.h"
 #include "harness.h"
 
-namespace {
-
-// The header keeps each block's size for operator delete, and keeps new's 16-byte alignment.
-constexpr std::size_t header = 16;
-
-long failAt = -1;  // the allocation, counted from 0 since the count was reset, that fails
-long made = 0;
-long long liveBytes = 0;
-
-void* allocate(std::size_t size) {
-    if (made++ == failAt) throw std::bad_alloc();
-    void* block = std::malloc(size + header);
-    if (!block) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    liveBytes += static_cast<long long>(size);
-    return static_cast<char*>(block) + header;
-}
-
-void release(void* p) {
-    if (!p) return;
-    void* block = static_cast<char*>(p) - header;
-    liveBytes -= static_cast<long long>(*static_cast<std::size_t*>(block));
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
+using failingNew::failAt;
+using failingNew::liveBytes;
+using failingNew::made;
 
 namespace {
 

@@ -9,53 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../failing_new.h"
 #include "sort.h"
 
-namespace {
-
-// The header keeps each block's size for operator delete, and keeps new's 16-byte alignment.
-constexpr std::size_t header = 16;
-
-long failAt = -1;  // the allocation, counted from 0 since the last reset, that fails; -1 for none
-long made = 0;     // allocations asked for since the last reset, the failed one included
-std::size_t liveBytes = 0;
-
-void* allocate(std::size_t size) {
-    if (made++ == failAt) throw std::bad_alloc();
-    void* block = std::malloc(size + header);
-    if (!block) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    liveBytes += size;
-    return static_cast<char*>(block) + header;
-}
-
-void release(void* p) {
-    if (!p) return;
-    void* block = static_cast<char*>(p) - header;
-    liveBytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
+using failingNew::failAt;
+using failingNew::liveBytes;
+using failingNew::made;
 
 namespace {
 
@@ -104,7 +63,7 @@ TEST(MergeSortOutOfMemory, EveryFailedAllocationThrowsAndReleasesTheHalvesAlread
                 key = static_cast<double>(generator() % 32768);
             std::vector<double> work(keys.size());
 
-            const std::size_t before = liveBytes;
+            const long long before = liveBytes;
             ASSERT_FALSE(callFailing(routine.sort, keys, work, -1));
             const long allocations = made;
             ASSERT_EQ(allocations, nodes(size));
@@ -112,9 +71,9 @@ TEST(MergeSortOutOfMemory, EveryFailedAllocationThrowsAndReleasesTheHalvesAlread
 
             int failures = 0;
             for (long fail = 0; fail < allocations; ++fail) {
-                const std::size_t start = liveBytes;
+                const long long start = liveBytes;
                 const bool threw = callFailing(routine.sort, keys, work, fail);
-                const std::size_t left = liveBytes - start;
+                const long long left = liveBytes - start;
                 if (!threw || left != 0) {
                     ADD_FAILURE() << "failing allocation " << fail << " of " << allocations
                                   << (threw ? "" : " did not throw bad_alloc") << "; " << left
