@@ -1,5 +1,6 @@
 #include "controlWindow.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
@@ -23,6 +24,13 @@ Fl_Round_Button* orderButton(int y, const char* label) {
     auto* button = new Fl_Round_Button(30, y, 165, 20, label);
     button->type(FL_RADIO_BUTTON);
     return button;
+}
+
+// The control window's close behaviour, without the toolkit's habit of closing a window on
+// Escape: hidden, the control window would take every record with it when no graph is open.
+void closeControlWindow(Fl_Widget* window, void*) {
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    window->hide();
 }
 
 }  // namespace
@@ -51,6 +59,7 @@ Fl_Double_Window* buildControlWindow(Fl_Callback0* runSorts, Fl_Callback0* viewG
     auto* viewButton = new Fl_Button(10, 600, 180, 25, "View Graph");
     if (viewGraph) viewButton->callback(viewGraph);
     kestrova::mainWin->end();
+    kestrova::mainWin->callback(closeControlWindow);
     // Grown after the children are placed: with no resizable widget nothing moves, and only
     // now does "View Graph" (rows 600 to 625) lie inside the window.
     kestrova::mainWin->size(kestrova::mainWin->w(), 635);

@@ -5,9 +5,13 @@
 #include "SortWindow.h"
 #include "controlWindow.h"
 #include "globals.h"
+#include "process.h"
 #include "run.h"
 
 int main() {
+    kestrova::reserveStandardDescriptors();
+    kestrova::ignoreBrokenPipes();
+    kestrova::warnOnce();
     Fl::scheme("plastic");
     fillShellGaps();
     buildControlWindow(run, showGraph)->show();

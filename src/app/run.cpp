@@ -1,8 +1,10 @@
 #include "run.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Value_Input.H>
+#include <FL/x.H>
 
 #include <ctime>
 #include <memory>
@@ -21,6 +23,44 @@ kestrova::Experiment* current = nullptr;
 kestrova::Console& console() {
     static kestrova::Console stdoutConsole(stdout);
     return stdoutConsole;
+}
+
+// What the user gives: presses, keys, wheel turns, drops and pastes. Pointer motion, focus,
+// exposure and a window's close request are not in it.
+bool isUserInput(int event) {
+    switch (event) {
+        case FL_PUSH:
+        case FL_RELEASE:
+        case FL_DRAG:
+        case FL_MOUSEWHEEL:
+        case FL_KEYDOWN:
+        case FL_KEYUP:
+        case FL_SHORTCUT:
+        case FL_PASTE:
+        case FL_DND_ENTER:
+        case FL_DND_DRAG:
+        case FL_DND_LEAVE:
+        case FL_DND_RELEASE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int dropUserInput(int event, Fl_Window* window) {
+    return isUserInput(event) ? 1 : Fl::handle_(event, window);
+}
+
+// A run keeps the event loop waiting, so whatever the user clicked or typed meanwhile is queued
+// and would be acted on afterwards: three impatient clicks on "Run Sorts" would start three more
+// runs. Handles the queue now, with that input left out.
+void dropQueuedInput() {
+    if (fl_display == nullptr) return;  // no window was ever shown
+    XSync(fl_display, False);  // the round trip brings in every event the server holds for us
+    const Fl_Event_Dispatch previous = Fl::event_dispatch();
+    Fl::event_dispatch(dropUserInput);
+    Fl::check();
+    Fl::event_dispatch(previous);
 }
 
 int upperBound() {
@@ -54,6 +94,7 @@ void run(Fl_Widget*) {
     current = &experiment;
     experiment.perform();
     current = nullptr;
+    dropQueuedInput();
 }
 
 void addData(SortGraph* sg, int size) {

@@ -33,7 +33,8 @@ public:
     // Plot into the current GL context: window pixels, origin bottom-left, y up.
     void draw(int w, int h, TextGenerator* text);
     // Value on the time axis at pixel height y (seconds, or log10 seconds on the log scale),
-    // or -1000.0 outside the plot area.
+    // or -1000.0 outside the plot area or when the axis has no scale (the log axis before a
+    // positive time is recorded, the linear one without a size).
     double getTime(double y, double h);
     // File size at pixel column x, or -1 outside the plot area (or when there is no size).
     int getKey(double x, double w);

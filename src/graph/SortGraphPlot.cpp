@@ -45,6 +45,12 @@ TimeAxis timeAxis(const SortGraph& g) {
     return {0.0, 0.0};
 }
 
+// Whether the time axis stands for recorded times. The log axis has none before a positive time
+// is recorded (its bounds are still their start values); the linear one none without a size.
+bool hasTimeScale(const SortGraph& g) {
+    return g.logScale ? g.maxTime > 0.0 : !g.keySizes.empty();
+}
+
 // Height of a time above y = 60, for a plot area of the given height.
 double timeHeight(const SortGraph& g, const TimeAxis& axis, double t, int area) {
     // Minus infinity sits one pixel above the x axis, clear of its own tick on the axis.
@@ -86,8 +92,11 @@ void SortGraph::draw(int w, int h, TextGenerator* text) {
 
     text->glDrawText(w / 2 - 24, 6, w, h, "File Size");
     text->glDrawText(6, h - 18, w, h, logScale ? "Time: log10(Seconds)" : "Time: Seconds");
-    // Without a size there is nothing to label on the size axis.
-    if (n > 0) {
+    // Without a size there is nothing to label on the size axis; a single size is labelled once,
+    // under its point.
+    if (n == 1) {
+        text->glDrawText(80, 21, w, h, "%d", static_cast<int>(keySizes.front()));
+    } else if (n > 1) {
         const std::uint32_t first = keySizes.front();
         const std::uint32_t kStep = (keySizes.back() - first) / 9;
         for (std::uint32_t i = 0; i < 10; ++i) {
@@ -96,9 +105,11 @@ void SortGraph::draw(int w, int h, TextGenerator* text) {
                              static_cast<int>(first + i * kStep));
         }
     }
-    const double step = axis.span * 0.25;
-    for (int j = 0; j < 5; ++j) {
-        text->glDrawText(6, 60 + j * dy, w, h, "%f", axis.base + j * step);
+    if (hasTimeScale(*this)) {
+        const double step = axis.span * 0.25;
+        for (int j = 0; j < 5; ++j) {
+            text->glDrawText(6, 60 + j * dy, w, h, "%f", axis.base + j * step);
+        }
     }
     if (logScale) text->glDrawText(6, 40, w, h, "-Infinity");
     for (int k = 0; k < 5; ++k) {
@@ -113,16 +124,20 @@ void SortGraph::draw(int w, int h, TextGenerator* text) {
         glVertex2i(83, h - 60 - 15 * k);
         glEnd();
         const std::vector<double>& times = this->*s.times;
-        glBegin(GL_LINE_STRIP);
+        // A strip of one vertex draws nothing: a single time shows as a square mark.
+        const bool single = times.size() == 1;
+        if (single) glPointSize(5.0f);
+        glBegin(single ? GL_POINTS : GL_LINE_STRIP);
         for (int i = 0; i < static_cast<int>(times.size()); ++i) {
             glVertex2d(80 + i * dx, 60 + timeHeight(*this, axis, times[i], h - 120));
         }
         glEnd();
+        if (single) glPointSize(1.0f);
     }
 }
 
 double SortGraph::getTime(double y, double h) {
-    if (y < 60 || y > h - 60) return -1000.0;
+    if (y < 60 || y > h - 60 || !hasTimeScale(*this)) return -1000.0;
     // A window 120 pixels high has the one row y = 60 as its plot area.
     const double f = h > 120 ? (y - 60) / (h - 120) : 0.0;
     const TimeAxis axis = timeAxis(*this);

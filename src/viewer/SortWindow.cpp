@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Select_Browser.H>
 #include <FL/gl.h>
+#include <FL/x.H>
+#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -33,19 +35,31 @@ SortWindow::~SortWindow() {
 
 void SortWindow::init() {
     make_current();
+    buildTextGenerator();
+}
+
+void SortWindow::buildTextGenerator() {
+    if (context() == nullptr) {
+        // The toolkit could make no context (no usable OpenGL driver): nothing can be drawn, and
+        // every redraw of every graph window will fail alike, so say it once.
+        static bool said = false;
+        if (!said) {
+            std::printf("Error: no OpenGL context could be made for the graph window\n");
+            std::fflush(stdout);
+            said = true;
+        }
+        return;
+    }
+    if (textGen) textGen->contextLost();  // a new context has none of the old one's lists
+    delete textGen;
     textGen = new TextGenerator(SortGraph::labelFont, SortGraph::labelHeight);
     // Tells draw that the lists of this context exist; the toolkit clears it on a new context.
     context_valid(1);
 }
 
 void SortWindow::draw() {
-    if (!context_valid()) {
-        // A new context has none of the old one's display lists.
-        if (textGen) textGen->contextLost();
-        delete textGen;
-        textGen = new TextGenerator(SortGraph::labelFont, SortGraph::labelHeight);
-    }
-
+    if (!context_valid()) buildTextGenerator();
+    if (textGen == nullptr) return;
     drawGraphFrame(*graph, w(), h(), textGen);
 }
 
@@ -71,6 +85,11 @@ int SortWindow::handle(int e) {
             damage(FL_DAMAGE_CHILD);
             return 1;
         }
+        case FL_LEAVE:
+            // Outside the window the pointer stands at no size and no time.
+            copy_label(titleText);
+            damage(FL_DAMAGE_CHILD);
+            return 1;
         case FL_SHOW:
             show();
             return 1;
@@ -79,12 +98,26 @@ int SortWindow::handle(int e) {
     }
 }
 
+bool displayOffersOpenGL() {
+    fl_open_display();
+    int errorBase = 0;
+    int eventBase = 0;
+    // Without the extension the toolkit's context creation crashes instead of failing.
+    if (!glXQueryExtension(fl_display, &errorBase, &eventBase)) return false;
+    return Fl_Gl_Window::can_do(FL_RGB | FL_DOUBLE | FL_DEPTH) != 0;
+}
+
 void showGraph(Fl_Widget* /*w*/) {
     const auto& records = kestrova::sortGraphs;
     if (records.empty()) return;
     // No selected line reads as 0: nothing to open.
     const int line = kestrova::graphBrowser->value();
     if (line < 1 || line > static_cast<int>(records.size())) return;
+    if (!displayOffersOpenGL()) {
+        std::printf("This display offers no OpenGL: the graph cannot be shown.\n");
+        std::fflush(stdout);
+        return;
+    }
 
     SortWindow window(100, 100, 600, 300, "", records[line - 1]);
     window.show();

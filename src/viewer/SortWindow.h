@@ -20,10 +20,16 @@ public:
     int handle(int e) override;
 
 private:
+    // Builds the text generator in the current context, once per context.
+    void buildTextGenerator();
+
     char* titleText;
     SortGraph* graph;
     TextGenerator* textGen = nullptr;
 };
+
+// Whether windows on this display can have an OpenGL context of the kind a SortWindow asks for.
+bool displayOffersOpenGL();
 
 // "View Graph" callback: opens the selected record and runs a nested event loop until no
 // window of the program is shown.

@@ -281,14 +281,16 @@ TEST_F(PlotTest, RecordsWithoutAScaleStillDraw) {
         const char* name;
         Record record;
         int curveY;             // 0: no curve to see
-        const char* timeLabel;  // a flat scale: all five labels and getTime read this
+        const char* timeLabel;  // a flat scale: all five labels and getTime read this; "": no
+                                // time label and no time under the pointer
         double time;            // getTime in the middle of the plot
         int key;                // getKey in the middle of the plot
         std::vector<int> ticks;
     };
     const std::vector<int> tenTicks = {80, 131, 182, 233, 284, 335, 386, 437, 488, 539};
     const Case cases[] = {
-        {"no size", {{}, {}, 3000.0, 3000.0, 0.0, true}, 0, "3.477121", std::log10(3000.0), -1, {}},
+        {"no size", {{}, {}, 3000.0, 3000.0, 0.0, true}, 0, "", -1000.0, -1, {}},
+        {"linear, no size", {{}, {}, 3000.0, 3000.0, 0.0, false}, 0, "", -1000.0, -1, {}},
         {"one size",
          {{5000}, {0.5, 0.5, 0.5, 0.5, 0.5}, 0.5, 0.5, 0.5, true},
          0,
@@ -306,8 +308,15 @@ TEST_F(PlotTest, RecordsWithoutAScaleStillDraw) {
         {"log, every time 0",
          {kTenSizes, {0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 3000.0, 0.0, true},
          41,
-         "3.477121",
-         std::log10(3000.0),
+         "",
+         -1000.0,
+         5500,
+         tenTicks},
+        {"linear, every time 0",
+         {kTenSizes, {0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 3000.0, 0.0, false},
+         60,
+         "0.000000",
+         0.0,
          5500,
          tenTicks},
         {"log, bounds equal",
@@ -351,18 +360,26 @@ TEST_F(PlotTest, RecordsWithoutAScaleStillDraw) {
         if (c.curveY != 0) {
             EXPECT_TRUE(all(image, {250, c.curveY - 1, 537, c.curveY}, &top));
         } else {
-            EXPECT_FALSE(near(image.at(80, 59), top));
             EXPECT_TRUE(allBlank(image, {85, 45, kWidth - 1, 170})) << "no curve";
+        }
+        if (c.record.sizes.size() == 1 && !c.record.times.empty()) {
+            // The single point is a mark around (80, 60), not a strip of one vertex.
+            EXPECT_TRUE(all(image, {79, 59, 81, 61}, &top)) << "no mark";
+        } else if (c.curveY == 0) {
+            EXPECT_FALSE(near(image.at(80, 59), top));
         }
         for (int x = 62; x < kWidth; ++x) {
             const bool tick = std::find(c.ticks.begin(), c.ticks.end(), x) != c.ticks.end() ||
                               std::find(c.ticks.begin(), c.ticks.end(), x + 1) != c.ticks.end();
             EXPECT_EQ(isInk(image.at(x, 36)), tick) << "column " << x;
         }
-        if (c.record.sizes.empty()) {
-            EXPECT_TRUE(allBlank(image, {0, 17, kWidth - 1, 33})) << "no size labels";
+        if (c.record.sizes.size() < 2) {
+            // No size label, or the one size's label once, under its point.
+            EXPECT_TRUE(allBlank(image, {125, 17, kWidth - 1, 33})) << "size labels";
         }
-        if (c.timeLabel != nullptr) {
+        if (c.timeLabel != nullptr && *c.timeLabel == '\0') {
+            EXPECT_TRUE(allBlank(image, {0, 55, 50, 255})) << "time labels";
+        } else if (c.timeLabel != nullptr) {
             const Image expected = [&] {
                 gl->beginFrame();
                 text->glDrawText(6, 60, kWidth, kHeight, "%s", c.timeLabel);
