@@ -12,7 +12,7 @@ KESTROVA_PACKAGES=(
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
     libcli11-dev nlohmann-json3-dev libpng-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
 )
 

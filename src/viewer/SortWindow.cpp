@@ -114,8 +114,13 @@ void showGraph(Fl_Widget* /*w*/) {
     const int line = kestrova::graphBrowser->value();
     if (line < 1 || line > static_cast<int>(records.size())) return;
     if (!displayOffersOpenGL()) {
-        std::printf("This display offers no OpenGL: the graph cannot be shown.\n");
-        std::fflush(stdout);
+        // The display does not change while the program runs: once is enough.
+        static bool said = false;
+        if (!said) {
+            std::printf("This display offers no OpenGL: no graph can be shown.\n");
+            std::fflush(stdout);
+            said = true;
+        }
         return;
     }
 

@@ -29,10 +29,11 @@ trap cleanup EXIT
 # servers can each take half of one display ("server already running"), and the loser unlinks the
 # winner's file on its way to the next number, leaving a display that cannot be opened. -noreset:
 # a server resets whenever its last client leaves, and a client arriving then finds no server.
+# Arguments are the server's own options, such as -extension GLX.
 start_xvfb() {
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset "$@" \
         3>"$fdfile" 2>"$E2E_OUT/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 200); do
@@ -48,6 +49,20 @@ start_xvfb() {
 start_app() {
     "$KESTROVA" >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr" &
     APP_PID=$!
+}
+
+# stop_app: ends the program and forgets it, for a script that starts it again differently.
+stop_app() {
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=
+}
+
+# stop_xvfb: ends the X server, for a script that needs another kind of display.
+stop_xvfb() {
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
 }
 
 # wait_window REGEX: prints the id of the first window whose title matches.
@@ -83,6 +98,17 @@ eventually() {
         sleep 0.05
     done
     return 1
+}
+
+# size_hints WINDOW: the window's minimum and maximum size as the window manager is told them.
+size_hints() {
+    xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/^[[:space:]]*program specified \(m[a-z]* size\)/\1/p'
+}
+
+# pixel NAME X Y: the colour "r,g,b" of one pixel of the screenshot $E2E_OUT/NAME.png.
+pixel() {
+    convert "$E2E_OUT/$1.png" -crop "1x1+$2+$3" +repage \
+        -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
 
 # screenshot WINDOW NAME: $E2E_OUT/NAME.png

@@ -23,10 +23,22 @@ type_negative() {
     sleep 0.1
 }
 
-# pixel NAME X Y: the colour "r,g,b" of one pixel of the screenshot $E2E_OUT/NAME.png.
-pixel() {
-    convert "$E2E_OUT/$1.png" -crop "1x1+$2+$3" +repage \
-        -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+# field_text WINDOW X Y: the text of the input field at (X, Y), copied through the clipboard.
+field_text() {
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click 1 key ctrl+a ctrl+c
+    sleep 0.2
+    xclip -o -selection clipboard
+}
+
+# key_order WINDOW: which of "Random", "Ordered" and "Reverse-Ordered" are on, as "on off off".
+# A button that is on has a black dot in the middle of its circle.
+key_order() {
+    local y states=()
+    screenshot "$1" key-order
+    for y in 175 200 225; do
+        [ "$(pixel key-order 40 "$y")" = "0,0,0" ] && states+=(on) || states+=(off)
+    done
+    echo "${states[*]}"
 }
 
 start_xvfb
@@ -34,6 +46,21 @@ start_app
 control=$(wait_window '^Kestrova$')
 read -r width height < <(xwininfo -id "$control" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
 [ "$width x $height" = "200 x 635" ] || fail "control window is $width x $height"
+[ "$(size_hints "$control")" = $'minimum size: 200 by 635\nmaximum size: 200 by 635' ] ||
+    fail "the control window can be resized: $(size_hints "$control")"
+
+# The defaults.
+for field in "22 1000" "52 10000" "82 10" "112 4"; do
+    read -r y value <<<"$field"
+    [ "$(field_text "$control" 40 "$y")" = "$value" ] || fail "field at row $y does not read $value"
+done
+[ "$(key_order "$control")" = "on off off" ] || fail "key order at start: $(key_order "$control")"
+
+# Escape closes no control window: hidden, it would take every record with it.
+xdotool mousemove --window "$control" 100 400 key Escape
+sleep 0.5
+[ -n "$(xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null || true)" ] ||
+    fail "Escape closed the control window"
 
 # "View Graph" before any run opens nothing.
 click "$control" 100 612
@@ -47,6 +74,7 @@ type_into "$control" 40 52 2000
 type_into "$control" 40 82 5
 type_into "$control" 40 112 2
 click "$control" 40 200
+[ "$(key_order "$control")" = "off on off" ] || fail "after Ordered: $(key_order "$control")"
 click "$control" 100 252
 wait_stdout 'Done with sort 4' 5
 expected=$(run_lines 100 575 1050 1525 2000)
@@ -65,6 +93,9 @@ $(cat "$E2E_OUT/stdout")"
 type_into "$control" 40 22 100
 type_into "$control" 40 82 3
 click "$control" 40 225
+click "$control" 40 225
+[ "$(key_order "$control")" = "off off on" ] ||
+    fail "after Reverse-Ordered twice: $(key_order "$control")"
 click "$control" 100 252
 wait_stdout 'Done with sort 4' 8
 expected+=$'\n'$(run_lines 100 1050 2000)
@@ -76,6 +107,28 @@ screenshot "$control" control-window
 # The browser's lines are 17 pixels high from row 277; the new line, the second, is selected.
 [ "$(pixel control-window 180 301)" = "0,0,128" ] || fail "the second browser line is not selected"
 [ "$(pixel control-window 180 285)" != "0,0,128" ] || fail "the first browser line stayed selected"
+
+# Clicks given while a run lasts are dropped, not acted on after it: one run of two sizes whose
+# insertion sorts take seconds, and three more clicks on "Run Sorts" meanwhile.
+type_into "$control" 40 22 100000
+type_into "$control" 40 52 100001
+type_into "$control" 40 82 2
+type_into "$control" 40 112 1
+click "$control" 40 175
+click "$control" 100 252
+wait_stdout '^Sorting 100000 files:$' 1
+xdotool click --repeat 3 --delay 100 1
+wait_stdout 'Done with sort 4' 10
+sleep 2  # a replayed click would have started another run by now
+expected+=$'\n'$(run_lines 100000 100001)
+[ "$(console)" = "$expected" ] || fail "console after clicks during a run:
+$(cat "$E2E_OUT/stdout")"
+xdotool mousemove --window "$control" 100 630
+sleep 0.3
+screenshot "$control" after-impatient-clicks
+# The left margin of a line, clear of its text.
+[ "$(pixel after-impatient-clicks 14 319)" = "0,0,128" ] || fail "the third browser line is not selected"
+[ "$(pixel after-impatient-clicks 14 336)" != "0,0,128" ] || fail "a fourth run was listed"
 
 # Without a window manager, WM_DELETE_WINDOW stands in for the close button.
 close_window "$control"

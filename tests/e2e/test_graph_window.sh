@@ -44,6 +44,8 @@ click "$control" 100 612
 graph=$(wait_window "^$TITLE\$")
 read -r gx gy gw gh < <(geometry "$graph")
 [ "$gx $gy $gw $gh" = "100 100 600 300" ] || fail "graph window at $gx,$gy size ${gw}x$gh"
+[ "$(size_hints "$graph")" = "minimum size: 600 by 300" ] ||
+    fail "graph window size hints: $(size_hints "$graph")"
 sleep 0.5
 screenshot "$graph" log
 
@@ -55,6 +57,12 @@ eventually title_matches "$graph" "$readout" || fail "read-out title '$(window_t
 # Outside the plot area (left margin): the bare title.
 xdotool mousemove --window "$graph" 30 150
 eventually titled "$graph" "$TITLE" || fail "outside the plot: '$(window_title "$graph")'"
+
+# Leaving the window straight from inside the plot: the bare title too.
+xdotool mousemove --window "$graph" 539 150
+eventually title_matches "$graph" "$readout" || fail "no read-out before leaving"
+xdotool mousemove 1000 900
+eventually titled "$graph" "$TITLE" || fail "after leaving: '$(window_title "$graph")'"
 
 # A drag neither switches back nor touches the title while the button is held.
 xdotool mousemove --window "$graph" 300 150
@@ -69,6 +77,12 @@ eventually linear_axis "$graph" || fail "the -Infinity tick stayed on the linear
 screenshot "$graph" linear
 click "$graph" 300 150
 eventually log_axis "$graph" || fail "two presses did not restore the log axis"
+
+# The middle and right buttons switch the axis as well.
+xdotool mousemove --window "$graph" 300 150 sleep 0.1 click 2
+eventually linear_axis "$graph" || fail "the middle button did not switch the axis"
+xdotool click 3
+eventually log_axis "$graph" || fail "the right button did not switch the axis"
 
 # A second window on the same record shares its axis.
 click "$control" 100 612

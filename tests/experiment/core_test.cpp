@@ -160,3 +160,35 @@ TEST(Console, AFailedWriteIsSaidOnceAndEndsTheProgressLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The up-front refusal compares a run's estimate with the least of three limits; each reads
+// infinity when it does not apply, so that the least is the one in force.
+TEST(AvailableMemory, EachLimitGivesItsHeadroomOrInfinity) {
+    constexpr double none = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double got, expected;
+    };
+    const Case cases[] = {
+        {"MemAvailable in KiB",
+         kestrova::memAvailableBytes("MemTotal:  2048 kB\nMemFree:  100 kB\n"
+                                     "MemAvailable:    1024 kB\n"),
+         1024.0 * 1024},
+        {"no MemAvailable line", kestrova::memAvailableBytes("MemTotal: 2048 kB\n"), none},
+        {"no meminfo", kestrova::memAvailableBytes(""), none},
+        {"address space, unlimited", kestrova::addressSpaceHeadroom(none, 5e8), none},
+        {"address space, headroom", kestrova::addressSpaceHeadroom(1e9, 3e8), 7e8},
+        {"address space, overdrawn", kestrova::addressSpaceHeadroom(1e9, 2e9), 0.0},
+        {"cgroup, no limit", kestrova::cgroupHeadroom("max\n", "123456\n"), none},
+        {"cgroup, unreadable", kestrova::cgroupHeadroom("", ""), none},
+        {"cgroup, headroom", kestrova::cgroupHeadroom("1073741824\n", "73741824\n"), 1e9},
+        {"cgroup, overdrawn", kestrova::cgroupHeadroom("1000\n", "2000\n"), 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.expected) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The program against a hostile setting: a closed, broken or full console, a display without
+# OpenGL, an OpenGL without a driver, a memory limit. Each time it says what went wrong once, at
+# most, and goes on working.
+source "$(dirname "$0")/lib.sh"
+
+# small_run WINDOW: two small sizes, one iteration each.
+small_run() {
+    type_into "$1" 40 52 2000
+    type_into "$1" 40 82 2
+    type_into "$1" 40 112 1
+    click "$1" 100 252
+}
+
+# listed WINDOW N: the browser's line N is shown selected (its left margin, clear of the text),
+# which it is only once the run has ended and the window answers again.
+listed() {
+    screenshot "$1" browser
+    [ "$(pixel browser 14 $((285 + 17 * ($2 - 1))))" = "0,0,128" ]
+}
+
+# once_each FILE: no line of FILE comes twice.
+once_each() { [ -z "$(sort "$1" | uniq -d)" ]; }
+
+start_xvfb
+
+# Standard output closed: without a descriptor 1 of its own the X connection would take it, and
+# the progress lines would go into it.
+"$KESTROVA" >&- 2>"$E2E_OUT/stderr" &
+APP_PID=$!
+control=$(wait_window '^Kestrova$')
+small_run "$control"
+eventually listed "$control" 1 || fail "stdout closed: the first run was not listed"
+small_run "$control"
+eventually listed "$control" 2 || fail "stdout closed: the window stopped answering"
+[ ! -s "$E2E_OUT/stderr" ] || fail "stdout closed: $(cat "$E2E_OUT/stderr")"
+stop_app
+
+# A console that goes away (`kestrova | head -1`): one line on stderr, and the program goes on.
+rm -f "$E2E_OUT/pipe"
+mkfifo "$E2E_OUT/pipe"
+head -n1 <"$E2E_OUT/pipe" >"$E2E_OUT/head" &
+head_pid=$!
+"$KESTROVA" >"$E2E_OUT/pipe" 2>"$E2E_OUT/stderr" &
+APP_PID=$!
+control=$(wait_window '^Kestrova$')
+small_run "$control"
+eventually listed "$control" 1 || fail "broken pipe: the first run was not listed"
+wait "$head_pid"
+small_run "$control"  # its first line meets a pipe without a reader
+eventually listed "$control" 2 || fail "broken pipe: the second run was not listed"
+small_run "$control"
+eventually listed "$control" 3 || fail "broken pipe: the third run was not listed"
+kill -0 "$APP_PID" || fail "broken pipe: the program ended"
+[ "$(cat "$E2E_OUT/stderr")" = \
+    "kestrova: the console cannot be written (Broken pipe); no more progress lines." ] ||
+    fail "broken pipe, stderr: $(cat "$E2E_OUT/stderr")"
+stop_app
+
+# A full console: the same.
+"$KESTROVA" >/dev/full 2>"$E2E_OUT/stderr" &
+APP_PID=$!
+control=$(wait_window '^Kestrova$')
+small_run "$control"
+eventually listed "$control" 1 || fail "full console: the first run was not listed"
+small_run "$control"
+eventually listed "$control" 2 || fail "full console: the second run was not listed"
+[ "$(cat "$E2E_OUT/stderr")" = \
+    "kestrova: the console cannot be written (No space left on device); no more progress lines." ] ||
+    fail "full console, stderr: $(cat "$E2E_OUT/stderr")"
+stop_app
+
+# An OpenGL that cannot load its driver: the window opens unpainted, and that is said once, not
+# at every redraw; the toolkit's own warnings come once each.
+LIBGL_DRIVERS_PATH=/nonexistent start_app
+control=$(wait_window '^Kestrova$')
+small_run "$control"
+eventually listed "$control" 1 || fail "no driver: the run was not listed"
+click "$control" 100 612
+graph=$(wait_window '^Sort Times')
+for x in $(seq 100 20 500); do
+    xdotool mousemove --window "$graph" "$x" 150 sleep 0.05
+done
+click "$graph" 300 150
+sleep 0.5
+[ "$(grep -c '^Error: ' "$E2E_OUT/stdout")" = 1 ] || fail "no driver, console:
+$(grep -v 'Done with\|Sorting\|^$' "$E2E_OUT/stdout")"
+once_each "$E2E_OUT/stderr" || fail "no driver, stderr repeats itself:
+$(sort "$E2E_OUT/stderr" | uniq -c)"
+close_window "$graph"
+stop_app
+
+# Under an address-space limit the run that cannot fit is refused before it starts. The
+# sanitizers reserve terabytes of address space and cannot run under such a limit.
+if ! ldd "$KESTROVA" | grep -q libasan; then
+    (ulimit -v 1048576 && exec "$KESTROVA") >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr" &
+    APP_PID=$!
+    control=$(wait_window '^Kestrova$')
+    type_into "$control" 40 52 100000000
+    click "$control" 100 252
+    wait_stdout 'need about [0-9]* MiB of memory, but only [0-9]* MiB are available\.$' 1
+    [ "$(grep -c Sorting "$E2E_OUT/stdout")" = 0 ] || fail "the refused run started"
+    kill -0 "$APP_PID" || fail "the program ended after the refusal"
+    stop_app
+fi
+
+# A display without OpenGL: "View Graph" says so once, opens nothing, and the program and its
+# records live on.
+stop_xvfb
+start_xvfb -extension GLX
+start_app
+control=$(wait_window '^Kestrova$')
+small_run "$control"
+eventually listed "$control" 1 || fail "no GLX: the run was not listed"
+click "$control" 100 612
+click "$control" 100 612
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Sort Times' 2>/dev/null || true)" ] ||
+    fail "no GLX: a graph window opened"
+kill -0 "$APP_PID" || fail "no GLX: the program ended"
+[ "$(grep -c 'OpenGL' "$E2E_OUT/stdout")" = 1 ] &&
+    grep -qx 'This display offers no OpenGL: no graph can be shown.' "$E2E_OUT/stdout" ||
+    fail "no GLX, console: $(grep -v 'Done with\|Sorting\|^$' "$E2E_OUT/stdout")"
+small_run "$control"
+eventually listed "$control" 2 || fail "no GLX: the next run was not listed"
+close_window "$control"
+wait_exit 10
+[ "$EXIT_STATUS" = 0 ] || fail "no GLX: exit status $EXIT_STATUS"
+echo "PASS"
