@@ -13,6 +13,18 @@
 #include "TextGenerator.h"
 #include "globals.h"
 
+namespace {
+
+// A console line for a condition that every later attempt would meet again.
+void sayOnce(bool& said, const char* line) {
+    if (said) return;
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    said = true;
+}
+
+}  // namespace
+
 SortWindow::SortWindow(int x, int y, int w, int h, const char* /*label*/, SortGraph* sg)
     : Fl_Gl_Window(x, y, w, h, sg->title), titleText(new char[SortGraph::titleSize]), graph(sg) {
     std::snprintf(titleText, SortGraph::titleSize, "%s", sg->title);
@@ -43,11 +55,7 @@ void SortWindow::buildTextGenerator() {
         // The toolkit could make no context (no usable OpenGL driver): nothing can be drawn, and
         // every redraw of every graph window will fail alike, so say it once.
         static bool said = false;
-        if (!said) {
-            std::printf("Error: no OpenGL context could be made for the graph window\n");
-            std::fflush(stdout);
-            said = true;
-        }
+        sayOnce(said, "Error: no OpenGL context could be made for the graph window");
         return;
     }
     if (textGen) textGen->contextLost();  // a new context has none of the old one's lists
@@ -116,11 +124,7 @@ void showGraph(Fl_Widget* /*w*/) {
     if (!displayOffersOpenGL()) {
         // The display does not change while the program runs: once is enough.
         static bool said = false;
-        if (!said) {
-            std::printf("This display offers no OpenGL: no graph can be shown.\n");
-            std::fflush(stdout);
-            said = true;
-        }
+        sayOnce(said, "This display offers no OpenGL: no graph can be shown.");
         return;
     }
 

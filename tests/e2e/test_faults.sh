@@ -19,6 +19,16 @@ listed() {
     [ "$(pixel browser 14 $((285 + 17 * ($2 - 1))))" = "0,0,128" ]
 }
 
+# runs_listed WINDOW FIRST LAST WHAT: small runs FIRST to LAST of the program, one after another,
+# each listed once it ends.
+runs_listed() {
+    local n
+    for n in $(seq "$2" "$3"); do
+        small_run "$1"
+        eventually listed "$1" "$n" || fail "$4: run $n was not listed"
+    done
+}
+
 # once_each FILE: no line of FILE comes twice.
 once_each() { [ -z "$(sort "$1" | uniq -d)" ]; }
 
@@ -29,10 +39,7 @@ start_xvfb
 "$KESTROVA" >&- 2>"$E2E_OUT/stderr" &
 APP_PID=$!
 control=$(wait_window '^Kestrova$')
-small_run "$control"
-eventually listed "$control" 1 || fail "stdout closed: the first run was not listed"
-small_run "$control"
-eventually listed "$control" 2 || fail "stdout closed: the window stopped answering"
+runs_listed "$control" 1 2 "stdout closed"
 [ ! -s "$E2E_OUT/stderr" ] || fail "stdout closed: $(cat "$E2E_OUT/stderr")"
 stop_app
 
@@ -44,13 +51,9 @@ head_pid=$!
 "$KESTROVA" >"$E2E_OUT/pipe" 2>"$E2E_OUT/stderr" &
 APP_PID=$!
 control=$(wait_window '^Kestrova$')
-small_run "$control"
-eventually listed "$control" 1 || fail "broken pipe: the first run was not listed"
+runs_listed "$control" 1 1 "broken pipe"
 wait "$head_pid"
-small_run "$control"  # its first line meets a pipe without a reader
-eventually listed "$control" 2 || fail "broken pipe: the second run was not listed"
-small_run "$control"
-eventually listed "$control" 3 || fail "broken pipe: the third run was not listed"
+runs_listed "$control" 2 3 "broken pipe"  # the first line of run 2 meets a pipe without a reader
 kill -0 "$APP_PID" || fail "broken pipe: the program ended"
 [ "$(cat "$E2E_OUT/stderr")" = \
     "kestrova: the console cannot be written (Broken pipe); no more progress lines." ] ||
@@ -61,10 +64,7 @@ stop_app
 "$KESTROVA" >/dev/full 2>"$E2E_OUT/stderr" &
 APP_PID=$!
 control=$(wait_window '^Kestrova$')
-small_run "$control"
-eventually listed "$control" 1 || fail "full console: the first run was not listed"
-small_run "$control"
-eventually listed "$control" 2 || fail "full console: the second run was not listed"
+runs_listed "$control" 1 2 "full console"
 [ "$(cat "$E2E_OUT/stderr")" = \
     "kestrova: the console cannot be written (No space left on device); no more progress lines." ] ||
     fail "full console, stderr: $(cat "$E2E_OUT/stderr")"
@@ -74,8 +74,7 @@ stop_app
 # at every redraw; the toolkit's own warnings come once each.
 LIBGL_DRIVERS_PATH=/nonexistent start_app
 control=$(wait_window '^Kestrova$')
-small_run "$control"
-eventually listed "$control" 1 || fail "no driver: the run was not listed"
+runs_listed "$control" 1 1 "no driver"
 click "$control" 100 612
 graph=$(wait_window '^Sort Times')
 for x in $(seq 100 20 500); do
@@ -110,8 +109,7 @@ stop_xvfb
 start_xvfb -extension GLX
 start_app
 control=$(wait_window '^Kestrova$')
-small_run "$control"
-eventually listed "$control" 1 || fail "no GLX: the run was not listed"
+runs_listed "$control" 1 1 "no GLX"
 click "$control" 100 612
 click "$control" 100 612
 sleep 0.5
@@ -121,8 +119,7 @@ kill -0 "$APP_PID" || fail "no GLX: the program ended"
 [ "$(grep -c 'OpenGL' "$E2E_OUT/stdout")" = 1 ] &&
     grep -qx 'This display offers no OpenGL: no graph can be shown.' "$E2E_OUT/stdout" ||
     fail "no GLX, console: $(grep -v 'Done with\|Sorting\|^$' "$E2E_OUT/stdout")"
-small_run "$control"
-eventually listed "$control" 2 || fail "no GLX: the next run was not listed"
+runs_listed "$control" 2 2 "no GLX, after View Graph"
 close_window "$control"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "no GLX: exit status $EXIT_STATUS"
