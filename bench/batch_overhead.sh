@@ -3,6 +3,9 @@
 # copies, the key file, console lines, start-up and output. Runs the default experiment N times.
 # Usage: bench/batch_overhead.sh BUILD_DIR [N] [extra kestrova-batch options...]
 set -euo pipefail
+# Every run on one processor (KESTROVA_BENCH_CPU, default 0): the processors of a virtual machine
+# can differ in speed by a quarter, and a run that lands on the other one measures that instead.
+pin=(taskset -c "${KESTROVA_BENCH_CPU:-0}")
 build=${1:?usage: batch_overhead.sh BUILD_DIR [N] [options...]}
 runs=${2:-5}
 shift $(($# >= 2 ? 2 : 1))
@@ -10,7 +13,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for run in $(seq "$runs"); do
     start=$(date +%s.%N)
-    "$build/kestrova-batch" --quiet --json "$out/run.json" "$@" 2>/dev/null
+    "${pin[@]}" "$build/kestrova-batch" --quiet --json "$out/run.json" "$@" 2>/dev/null
     stop=$(date +%s.%N)
     python3 - "$out/run.json" "$start" "$stop" "$run" <<'PY'
 import json, sys

@@ -8,6 +8,9 @@
 #  4. what merge sort allocates per sort.
 # Usage: bench/reading_numbers.sh BUILD_DIR [RUNS] [SEED]
 set -euo pipefail
+# Every run on one processor (KESTROVA_BENCH_CPU, default 0): the processors of a virtual machine
+# can differ in speed by a quarter, and a run that lands on the other one measures that instead.
+pin=(taskset -c "${KESTROVA_BENCH_CPU:-0}")
 build=${1:?usage: reading_numbers.sh BUILD_DIR [RUNS] [SEED]}
 runs=${2:-10}
 seed=${3:-1}
@@ -21,20 +24,20 @@ cleanup() {
 trap cleanup EXIT
 
 one_size=(--lower 1000 --upper 1001 --points 1 --seed "$seed" --quiet)
-"$batch" "${one_size[@]}" --careful --iterations 1 --batches 101 --csv "$out/fresh.csv" 2>/dev/null
-"$batch" "${one_size[@]}" --iterations 4 --csv "$out/window4.csv" 2>/dev/null
-"$batch" "${one_size[@]}" --iterations 100 --csv "$out/window100.csv" 2>/dev/null
+"${pin[@]}" "$batch" "${one_size[@]}" --careful --iterations 1 --batches 101 --csv "$out/fresh.csv" 2>/dev/null
+"${pin[@]}" "$batch" "${one_size[@]}" --iterations 4 --csv "$out/window4.csv" 2>/dev/null
+"${pin[@]}" "$batch" "${one_size[@]}" --iterations 100 --csv "$out/window100.csv" 2>/dev/null
 
 for run in $(seq "$runs"); do
-    "$batch" --quiet --seed "$seed" --csv "$out/random-quiet-$run.csv" 2>/dev/null
-    "$batch" --quiet --order ordered --csv "$out/ordered-quiet-$run.csv" 2>/dev/null
+    "${pin[@]}" "$batch" --quiet --seed "$seed" --csv "$out/random-quiet-$run.csv" 2>/dev/null
+    "${pin[@]}" "$batch" --quiet --order ordered --csv "$out/ordered-quiet-$run.csv" 2>/dev/null
 done
 for _ in $(seq "$(nproc)"); do
     sh -c 'while :; do :; done' &
     busy+=($!)
 done
 for run in $(seq "$runs"); do
-    "$batch" --quiet --seed "$seed" --csv "$out/random-loaded-$run.csv" 2>/dev/null
+    "${pin[@]}" "$batch" --quiet --seed "$seed" --csv "$out/random-loaded-$run.csv" 2>/dev/null
 done
 kill "${busy[@]}" 2>/dev/null || true
 busy=()
