@@ -34,6 +34,7 @@ once_each() { [ -z "$(sort "$1" | uniq -d)" ]; }
 
 start_xvfb
 
+echo "-- stdout closed"
 # Standard output closed: without a descriptor 1 of its own the X connection would take it, and
 # the progress lines would go into it.
 "$KESTROVA" >&- 2>"$E2E_OUT/stderr" &
@@ -43,6 +44,7 @@ runs_listed "$control" 1 2 "stdout closed"
 [ ! -s "$E2E_OUT/stderr" ] || fail "stdout closed: $(cat "$E2E_OUT/stderr")"
 stop_app
 
+echo "-- broken pipe"
 # A console that goes away (`kestrova | head -1`): one line on stderr, and the program goes on.
 rm -f "$E2E_OUT/pipe"
 mkfifo "$E2E_OUT/pipe"
@@ -60,6 +62,7 @@ kill -0 "$APP_PID" || fail "broken pipe: the program ended"
     fail "broken pipe, stderr: $(cat "$E2E_OUT/stderr")"
 stop_app
 
+echo "-- full console"
 # A full console: the same.
 "$KESTROVA" >/dev/full 2>"$E2E_OUT/stderr" &
 APP_PID=$!
@@ -70,6 +73,7 @@ runs_listed "$control" 1 2 "full console"
     fail "full console, stderr: $(cat "$E2E_OUT/stderr")"
 stop_app
 
+echo "-- no GL driver"
 # An OpenGL that cannot load its driver: the window opens unpainted, and that is said once, not
 # at every redraw; the toolkit's own warnings come once each.
 LIBGL_DRIVERS_PATH=/nonexistent start_app
@@ -89,9 +93,12 @@ $(sort "$E2E_OUT/stderr" | uniq -c)"
 close_window "$graph"
 stop_app
 
+echo "-- address-space limit"
 # Under an address-space limit the run that cannot fit is refused before it starts. The
 # sanitizers reserve terabytes of address space and cannot run under such a limit.
-if ! ldd "$KESTROVA" | grep -q libasan; then
+# (grep reads all of ldd's output: with -q it could end first, and pipefail would take ldd's
+# broken pipe for "not found".)
+if ! ldd "$KESTROVA" | grep libasan >/dev/null; then
     (ulimit -v 1048576 && exec "$KESTROVA") >"$E2E_OUT/stdout" 2>"$E2E_OUT/stderr" &
     APP_PID=$!
     control=$(wait_window '^Kestrova$')
@@ -103,6 +110,7 @@ if ! ldd "$KESTROVA" | grep -q libasan; then
     stop_app
 fi
 
+echo "-- no GLX"
 # A display without OpenGL: "View Graph" says so once, opens nothing, and the program and its
 # records live on.
 stop_xvfb
