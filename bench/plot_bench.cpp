@@ -12,8 +12,8 @@
 
 #include "OffscreenGL.h"
 #include "SortGraph.h"
-#include "picture.h"
 #include "TextGenerator.h"
+#include "picture.h"
 
 namespace {
 
