@@ -17,6 +17,27 @@
 
 namespace {
 
+// A record's title for sizes step, 2 step, ..., points step, in the buffer the record takes over.
+char* syntheticTitle(int step, int points) {
+    char* title = new char[SortGraph::titleSize];
+    std::snprintf(title, SortGraph::titleSize,
+                  "Sort Times for Randomly Ordered Files in Range %d to %d", step, step * points);
+    return title;
+}
+
+// Times shaped like a real run's, through the recording rule, at those sizes.
+void fillSynthetic(SortGraph& graph, int step, int points) {
+    for (int i = 1; i <= points; ++i) {
+        const double n = static_cast<double>(step) * i;
+        graph.addKeySize(static_cast<unsigned>(n));
+        graph.addisTime(1.1e-9 * n * n);
+        graph.addbisTime(0.55e-9 * n * n);
+        graph.addssTime(2e-11 * n * n + 6e-8 * n);
+        graph.addmsTime(9e-8 * n * std::log2(n));
+        graph.addqsTime(5e-8 * n * std::log2(n));
+    }
+}
+
 void drawPlot(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
@@ -31,20 +52,9 @@ void drawPlot(benchmark::State& state) {
         return;
     }
     TextGenerator text("Arial", 12);
-    char* title = new char[200];
-    std::snprintf(title, 200, "Sort Times for Randomly Ordered Files in Range %d to %d", 100,
-                  100 * points);
-    SortGraph graph(title);
+    SortGraph graph(syntheticTitle(100, points));
+    fillSynthetic(graph, 100, points);
     graph.logScale = state.range(3) != 0;
-    for (int i = 1; i <= points; ++i) {
-        const double n = 100.0 * i;
-        graph.addKeySize(static_cast<unsigned>(n));
-        graph.addisTime(1.1e-9 * n * n);
-        graph.addbisTime(0.55e-9 * n * n);
-        graph.addssTime(2e-11 * n * n + 6e-8 * n);
-        graph.addmsTime(9e-8 * n * std::log2(n));
-        graph.addqsTime(5e-8 * n * std::log2(n));
-    }
     for (auto _ : state) {
         gl.beginFrame();
         graph.draw(gl.width(), gl.height(), &text);
@@ -65,19 +75,8 @@ BENCHMARK(drawPlot)
 // What kestrova-batch --png costs once the run is over: a new offscreen context, a new text
 // generator (the font), the plot, the read-back and the PNG encoding, for a default run's record.
 void writePicture(benchmark::State& state) {
-    char* title = new char[200];
-    std::snprintf(title, 200, "Sort Times for Randomly Ordered Files in Range %d to %d", 1000,
-                  10000);
-    SortGraph graph(title);
-    for (int i = 1; i <= 10; ++i) {
-        const double n = 1000.0 * i;
-        graph.addKeySize(static_cast<unsigned>(n));
-        graph.addisTime(1.1e-9 * n * n);
-        graph.addbisTime(0.55e-9 * n * n);
-        graph.addssTime(2e-11 * n * n + 6e-8 * n);
-        graph.addmsTime(9e-8 * n * std::log2(n));
-        graph.addqsTime(5e-8 * n * std::log2(n));
-    }
+    SortGraph graph(syntheticTitle(1000, 10));
+    fillSynthetic(graph, 1000, 10);
     for (auto _ : state) {
         Image image;
         std::string error;
