@@ -89,17 +89,24 @@ MachineInfo readMachine() {
     return m;
 }
 
+namespace {
+
+// The first processor whose frequency governor is not "performance", or the end.
+std::vector<std::string>::const_iterator otherGovernor(const MachineInfo& machine) {
+    return std::find_if(machine.governors.begin(), machine.governors.end(),
+                        [](const std::string& g) { return g != "performance"; });
+}
+
+}  // namespace
+
 bool frequencyScaling(const MachineInfo& machine) {
-    return std::any_of(machine.governors.begin(), machine.governors.end(),
-                       [](const std::string& g) { return g != "performance"; });
+    return otherGovernor(machine) != machine.governors.end();
 }
 
 std::vector<std::string> noiseWarnings(const MachineInfo& machine) {
     std::vector<std::string> warnings;
     char line[256];
-    if (frequencyScaling(machine)) {
-        const auto other = std::find_if(machine.governors.begin(), machine.governors.end(),
-                                        [](const std::string& g) { return g != "performance"; });
+    if (const auto other = otherGovernor(machine); other != machine.governors.end()) {
         std::snprintf(line, sizeof line,
                       "warning: CPU frequency scaling is set to \"%s\", not \"performance\": the "
                       "clock speed may change during the run, and the times with it.",

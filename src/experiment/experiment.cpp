@@ -91,6 +91,20 @@ struct RecordMark {
     double maxTime, minTime, minNonZeroTime;
 };
 
+// Cuts a run that stopped back to the sizes complete at `mark`, and says why and what is kept.
+void keepCompleteSizes(const RecordMark& mark, SortGraph& record,
+                       std::vector<SizeMeasurement>& measurements, Console& console,
+                       const char* why) {
+    mark.restore(record);
+    measurements.resize(std::min(measurements.size(), record.keySizes.size()));
+    const std::size_t kept = record.keySizes.size();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s: the run stopped; its record keeps %zu complete file size%s.", why, kept,
+                  kept == 1 ? "" : "s");
+    console.notice(line);
+}
+
 // Records a time with the adder of its sort index.
 void addTime(SortGraph& sg, int index, double time) {
     switch (index) {
@@ -507,30 +521,14 @@ RunEnd Experiment::perform() {
         }
         return RunEnd::completed;
     } catch (const std::bad_alloc&) {
-        char line[200];
         if (record_) {
-            mark->restore(*record_);
-            measurements_.resize(std::min(measurements_.size(), record_->keySizes.size()));
-            const std::size_t kept = record_->keySizes.size();
-            std::snprintf(line, sizeof line,
-                          "Out of memory: the run stopped; its record keeps %zu complete file "
-                          "size%s.",
-                          kept, kept == 1 ? "" : "s");
+            keepCompleteSizes(*mark, *record_, measurements_, console_, "Out of memory");
         } else {
-            std::snprintf(line, sizeof line,
-                          "Out of memory: the run stopped before it made a record.");
+            console_.notice("Out of memory: the run stopped before it made a record.");
         }
-        console_.notice(line);
         return RunEnd::outOfMemory;
     } catch (const Interrupted&) {
-        mark->restore(*record_);
-        measurements_.resize(std::min(measurements_.size(), record_->keySizes.size()));
-        const std::size_t kept = record_->keySizes.size();
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "Interrupted: the run stopped; its record keeps %zu complete file size%s.",
-                      kept, kept == 1 ? "" : "s");
-        console_.notice(line);
+        keepCompleteSizes(*mark, *record_, measurements_, console_, "Interrupted");
         return RunEnd::interrupted;
     }
 }

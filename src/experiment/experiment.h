@@ -44,7 +44,7 @@ struct RunInputs {
     double iterations = 4;
     KeyOrder order = KeyOrder::random;
     // Random keys only. Without one, the run takes the calendar seconds times the key count when it
-    // makes the key file, as the control window does; seed() then tells which it took.
+    // makes the key file, as the control window does; Experiment::inputs() then tells which.
     std::optional<std::uint32_t> seed;
 };
 
