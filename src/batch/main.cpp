@@ -1,5 +1,6 @@
 // Parses, then hands plain values to the same run the control window starts.
 #include "batch.h"
+#include "signals.h"
 
 int main(int argc, char** argv) {
     BatchOptions options;

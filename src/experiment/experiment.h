@@ -1,7 +1,7 @@
-// One experiment run without any window: the inputs as plain values, the sampled sizes, the key
-// file and its generators, the refusals, the timing of each routine's turn, the console lines, the
-// recording into a SortGraph and the recovery from running out of memory. The control window and
-// kestrova-batch are two edges on this one core.
+// One experiment run without any window: the timing of each routine's turn, the recording into a
+// SortGraph and the recovery from running out of memory. The control window and kestrova-batch
+// are two edges on this one core; the headers included below hold its inputs, keys, memory
+// probes and console.
 #pragma once
 
 #include <array>
@@ -16,104 +16,17 @@
 #include <vector>
 
 #include "SortGraph.h"
+#include "console.h"
+#include "inputs.h"
+#include "keys.h"
+#include "memory.h"
+#include "routines.h"
 
 namespace kestrova {
-
-// The key file: trunc("File Upper Bound") keys, alive only while a run lasts.
-extern double* data;
-extern int dataSize;
 
 // Set (from a signal handler) to end a run early: the sort call in progress finishes, no further
 // sort starts, and the size in progress is dropped. Nothing else in a run writes it.
 extern volatile std::sig_atomic_t interruptRequested;
-
-constexpr int routineCount = 5;
-// The routines in sort index order: the order of timing, of console lines and of a record's times.
-extern const std::array<const char*, routineCount> routineNames;  // "insertionSort", ...
-
-// Shell sort's gaps, h -> 3h + 1 from 1 up to 1093, largest first; the final 1 completes the sort.
-const std::vector<int>& shellGaps();
-
-enum class KeyOrder { random, ordered, reversed };
-
-// What a run is asked to do, as the control window's fields hold it (raw doubles).
-struct RunInputs {
-    double lower = 1000;
-    double upper = 10000;
-    double points = 10;
-    double iterations = 4;
-    KeyOrder order = KeyOrder::random;
-    // Random keys only. Without one, the run takes the calendar seconds times the key count when it
-    // makes the key file, as the control window does; Experiment::inputs() then tells which.
-    std::optional<std::uint32_t> seed;
-};
-
-// The record's title and the browser's line for these inputs.
-struct RunLabels {
-    std::string title;
-    std::string browserLine;
-};
-RunLabels runLabels(const RunInputs& in);
-
-// Most repetitions a run accepts: every repetition sorts its own copy of the file, and all copies
-// of one routine's turn are held at once.
-constexpr int maxSortIterations = 1000000;
-
-// True when a run goes ahead at all: upper above lower, at least one iteration. The control window
-// returns silently otherwise.
-bool passesGuards(const RunInputs& in);
-// The file sizes a run samples, in order, for the raw "File Lower Bound", "File Upper Bound" and
-// "n Data Points". Expects inputs that runRefusal accepts and upper > lower.
-std::vector<int> sampleSizes(double lower, double upper, double points);
-// Bytes a run holds at its peak: key file, copies, merge sort's results and working memory, and
-// the record's entries. Same preconditions as sampleSizes, and iterations >= 1.
-double runMemoryEstimate(double lower, double upper, double points, double iterations);
-// Empty when a run can honour these inputs (read as raw doubles, after the silent guards
-// upper > lower and iterations >= 1 have passed); otherwise the console line that says why not.
-std::string runRefusal(double lower, double upper, double points, double iterations,
-                       double availableBytes);
-
-// Memory a run may still take, in bytes: the least of what the system has available, what the
-// address-space limit leaves and what the cgroup's memory limit leaves; infinity when none is
-// known.
-double availableMemory();
-// The pieces of availableMemory, for tests. Each gives infinity when it does not apply.
-double memAvailableBytes(const std::string& meminfo);     // MemAvailable of /proc/meminfo
-double addressSpaceHeadroom(double limit, double inUse);  // RLIMIT_AS minus VmSize
-double cgroupHeadroom(const std::string& max, const std::string& current);  // memory.max, .current
-
-// Random keys in 0 ... 32767 from a linear congruential generator of our own: the C library's
-// rand has a wider range on some platforms, and the key scale assumes exactly this one.
-std::uint32_t randomSeed(std::time_t now, int n);
-void fillRandom(double* keys, int n, double upper, std::uint32_t seed);
-// The generator's state after `draws` draws from `seed`: fillRandom(keys, n, upper,
-// randomSeedAfter(seed, d)) continues the draws of fillRandom(..., seed) at draw d.
-std::uint32_t randomSeedAfter(std::uint32_t seed, std::uint64_t draws);
-void fillOrdered(double* keys, int n);
-void fillReverse(double* keys, int n);
-// Replaces the key file with trunc(upper) keys in this order.
-void makeKeyFile(KeyOrder order, double upper, std::uint32_t seed);
-// A new[] copy of source[0, srcSize); the caller releases it with delete[].
-double* copyArray(const double* source, int srcSize);
-
-// Where a run's lines go. Progress lines ("Sorting", "Done with sort") can be silenced; notices
-// (refusals, out of memory, interruption) cannot. Every line is flushed as it is written. When a
-// write fails (a closed pipe, a full disk), one line says so on stderr and the console writes no
-// more, while the run goes on.
-class Console {
-public:
-    explicit Console(std::FILE* out, bool progress = true) : out_(out), progress_(progress) {}
-    void progress(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void notice(const std::string& line);
-    bool failed() const { return failed_; }
-
-private:
-    void write(const char* text);
-
-    std::FILE* out_;
-    bool progress_;
-    bool failed_ = false;
-};
 
 // How each routine's time at a size is taken.
 struct Method {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "SortWindow.h"
-#include "output.h"
+#include "json_reader.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

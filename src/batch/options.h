@@ -1,0 +1,36 @@
+// kestrova-batch's options: the table, the parse and the checks CLI11 cannot express.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct BatchOptions {
+    double lower = 1000;
+    double upper = 10000;
+    double points = 10;
+    double iterations = 4;
+    std::string order = "random";
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    bool quiet = false;
+    std::string csv, json, png, replot;
+    std::string size = "600x300";
+    bool linear = false;
+    bool counts = false;
+    bool careful = false;
+    int batches = 5;
+    bool batchesGiven = false;
+};
+
+// The option table, shared by the program and its tests.
+void declareOptions(CLI::App& app, BatchOptions& options);
+// Parses argv into options. Returns -1 to go on, or the status to exit with; --help, --version and
+// usage errors have printed their text.
+int parseOptions(int argc, const char* const* argv, BatchOptions& options);
+
+// "WxH" into its sides; false when the text is not of that shape.
+bool parseSize(const std::string& text, int& w, int& h);

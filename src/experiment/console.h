@@ -1,0 +1,28 @@
+// Where a run's lines go.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kestrova {
+
+// Where a run's lines go. Progress lines ("Sorting", "Done with sort") can be silenced; notices
+// (refusals, out of memory, interruption) cannot. Every line is flushed as it is written. When a
+// write fails (a closed pipe, a full disk), one line says so on stderr and the console writes no
+// more, while the run goes on.
+class Console {
+public:
+    explicit Console(std::FILE* out, bool progress = true) : out_(out), progress_(progress) {}
+    void progress(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void notice(const std::string& line);
+    bool failed() const { return failed_; }
+
+private:
+    void write(const char* text);
+
+    std::FILE* out_;
+    bool progress_;
+    bool failed_ = false;
+};
+
+}  // namespace kestrova

@@ -1,0 +1,50 @@
+// What a run is asked to do, the sizes it samples, the memory it needs and the inputs it refuses.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+enum class KeyOrder { random, ordered, reversed };
+
+// What a run is asked to do, as the control window's fields hold it (raw doubles).
+struct RunInputs {
+    double lower = 1000;
+    double upper = 10000;
+    double points = 10;
+    double iterations = 4;
+    KeyOrder order = KeyOrder::random;
+    // Random keys only. Without one, the run takes the calendar seconds times the key count when it
+    // makes the key file, as the control window does; Experiment::inputs() then tells which.
+    std::optional<std::uint32_t> seed;
+};
+
+// The record's title and the browser's line for these inputs.
+struct RunLabels {
+    std::string title;
+    std::string browserLine;
+};
+RunLabels runLabels(const RunInputs& in);
+
+// Most repetitions a run accepts: every repetition sorts its own copy of the file, and all copies
+// of one routine's turn are held at once.
+constexpr int maxSortIterations = 1000000;
+
+// True when a run goes ahead at all: upper above lower, at least one iteration. The control window
+// returns silently otherwise.
+bool passesGuards(const RunInputs& in);
+// The file sizes a run samples, in order, for the raw "File Lower Bound", "File Upper Bound" and
+// "n Data Points". Expects inputs that runRefusal accepts and upper > lower.
+std::vector<int> sampleSizes(double lower, double upper, double points);
+// Bytes a run holds at its peak: key file, copies, merge sort's results and working memory, and
+// the record's entries. Same preconditions as sampleSizes, and iterations >= 1.
+double runMemoryEstimate(double lower, double upper, double points, double iterations);
+// Empty when a run can honour these inputs (read as raw doubles, after the silent guards
+// upper > lower and iterations >= 1 have passed); otherwise the console line that says why not.
+std::string runRefusal(double lower, double upper, double points, double iterations,
+                       double availableBytes);
+
+}  // namespace kestrova
