@@ -10,6 +10,7 @@
 
 #include "SortGraph.h"
 #include "sort.h"
+#include "turn.h"
 
 namespace kestrova {
 
@@ -21,28 +22,6 @@ constexpr int mergeSortIndex = 3;
 
 // Thrown between two sort calls when an interruption has been asked for; caught by perform.
 struct Interrupted {};
-
-// The arrays of one routine's turn. They go when the turn ends, and also when an allocation fails
-// halfway through making them, so a run that stops leaves no copy behind.
-class ArrayHolder {
-public:
-    explicit ArrayHolder(int count) : arrays_(count, nullptr) {}
-    ~ArrayHolder() { release(); }
-    ArrayHolder(const ArrayHolder&) = delete;
-    ArrayHolder& operator=(const ArrayHolder&) = delete;
-
-    double*& operator[](int i) { return arrays_[i]; }
-    int size() const { return static_cast<int>(arrays_.size()); }
-    void release() {
-        for (double*& array : arrays_) {
-            delete[] array;
-            array = nullptr;
-        }
-    }
-
-private:
-    std::vector<double*> arrays_;
-};
 
 // Ends the key file's life with the run that made it, however the run ends.
 struct KeyFileRelease {
@@ -110,42 +89,6 @@ void addTime(SortGraph& sg, int index, double time) {
             sg.addqsTime(time);
             break;
     }
-}
-
-// Sorts each copy in turn; before each sort call, not inside one, an interruption is honoured.
-template <typename Sort>
-void sortEach(ArrayHolder& copies, Sort sort) {
-    const int reps = copies.size();
-    for (int r = 0; r < reps && !interruptRequested; ++r)
-        sort(r);
-}
-
-// Only these calls lie between the two clock readings of a turn: one switch per turn, not per copy.
-void sortCopies(int index, ArrayHolder& copies, ArrayHolder& results, int size,
-                const std::vector<int>& gaps) {
-    switch (index) {
-        case 0:
-            sortEach(copies, [&](int r) { insertionSort(copies[r], size); });
-            break;
-        case 1:
-            sortEach(copies, [&](int r) { binaryInsertionSort(copies[r], size); });
-            break;
-        case 2:
-            sortEach(copies, [&](int r) { shellSort(copies[r], size, gaps); });
-            break;
-        case mergeSortIndex:
-            sortEach(copies, [&](int r) { results[r] = mergeSort(copies[r], size); });
-            break;
-        default:
-            sortEach(copies, [&](int r) { quickSort(copies[r], size); });
-            break;
-    }
-}
-
-double cpuSeconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 double median(std::vector<double> values) {
@@ -237,7 +180,7 @@ void Experiment::measureSize(SortGraph* sg, int size, int reps) {
     // every routine instead of landing on one.
     for (int batch = 0; batch < batches; ++batch) {
         for (int index = 0; index < routineCount; ++index) {
-            const Turn turn = timeTurn(index, size, reps, batch);
+            const TurnResult turn = timeTurn(index, size, reps, batch);
             m.batchWall[index].push_back(turn.wall);
             m.batchCpu[index].push_back(turn.cpu);
             if (batches == 1) {
@@ -263,35 +206,27 @@ void Experiment::measureSize(SortGraph* sg, int size, int reps) {
     measurements_.push_back(std::move(m));
 }
 
-Experiment::Turn Experiment::timeTurn(int index, int size, int reps, int batch) {
-    ArrayHolder copies(reps);
+Experiment::TurnResult Experiment::timeTurn(int index, int size, int reps, int batch) {
+    Turn turn(builtinRoutines()[index], reps);
     if (method_.careful && in_.order == KeyOrder::random) {
         // Repetition r of batch b sorts key file b * reps + r: the draws that follow the key
         // file's, so the predictor cannot learn one file over the repetitions.
         for (int r = 0; r < reps; ++r) {
-            copies[r] = new double[size > 0 ? size : 0];
+            turn.copy(r) = new double[size > 0 ? size : 0];
             const std::uint64_t file = static_cast<std::uint64_t>(batch) * reps + r;
-            fillRandom(copies[r], size, in_.upper,
+            fillRandom(turn.copy(r), size, in_.upper,
                        randomSeedAfter(*in_.seed, file * static_cast<std::uint64_t>(dataSize)));
         }
     } else {
         for (int r = 0; r < reps; ++r)
-            copies[r] = copyArray(data, size);
+            turn.copy(r) = copyArray(data, size);
     }
-    ArrayHolder results(index == mergeSortIndex ? reps : 0);
-
     // Elapsed time, not processor time: what a user waits for. Every repetition lies in one
-    // interval, so a short sort is not lost below the clock's resolution. The CPU clock is read
-    // outside that interval.
+    // interval, so a short sort is not lost below the clock's resolution.
     const clockid_t cpuClock = method_.careful ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
-    const double cpuStart = cpuSeconds(cpuClock);
-    const auto start = std::chrono::steady_clock::now();
-    sortCopies(index, copies, results, size, gaps_);
-    const auto stop = std::chrono::steady_clock::now();
-    const double cpuStop = cpuSeconds(cpuClock);
+    const TurnTime time = turn.time(size, gaps_, cpuClock);
     stopIfInterrupted();
-    return {std::chrono::duration<double>(stop - start).count() / reps,
-            (cpuStop - cpuStart) / reps};
+    return {std::chrono::duration<double>(time.wall).count() / reps, time.cpu / reps};
 }
 
 void Experiment::countSize(SizeMeasurement& m, int size) {

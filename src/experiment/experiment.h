@@ -83,10 +83,10 @@ public:
     const std::vector<int>& sizes() const { return sizes_; }
 
 private:
-    struct Turn {
-        double wall, cpu;
+    struct TurnResult {
+        double wall, cpu;  // seconds per sort
     };
-    Turn timeTurn(int index, int size, int reps, int batch);
+    TurnResult timeTurn(int index, int size, int reps, int batch);
     void countSize(SizeMeasurement& m, int size);
     void stopIfInterrupted() const;
 
