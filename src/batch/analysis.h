@@ -1,7 +1,10 @@
-// What a run's measurements say: growth fits and overlapping ranges.
+// What a run's measurements say: each point's aggregates, growth verdicts and overlapping ranges.
 #pragma once
 
 #include "report.h"
 
-// Fits and overlaps of a report's measurements.
 void analyse(BatchReport& report);
+
+// The standard error of log(median) of a point's batches: the batches' spread on the log scale
+// over the square root of their number, times 1.2533 (a median's efficiency); 0 for one batch.
+double medianLogError(const std::vector<double>& batches);

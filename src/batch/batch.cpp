@@ -1,17 +1,22 @@
 #include "batch.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "SortGraph.h"
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
+#include "measure.h"
 #include "json_reader.h"
 #include "json_writer.h"
 #include "output_file.h"
@@ -19,12 +24,6 @@
 #include "summary.h"
 
 namespace {
-
-kestrova::KeyOrder keyOrder(const std::string& name) {
-    if (name == "ordered") return kestrova::KeyOrder::ordered;
-    if (name == "reversed") return kestrova::KeyOrder::reversed;
-    return kestrova::KeyOrder::random;
-}
 
 std::string pngBytes(const Image& image, std::string& error) {
     char* buffer = nullptr;
@@ -67,13 +66,26 @@ bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
     return true;
 }
 
-// Commits the text `make` gives for the report; false after saying why. The text of a long run
-// can need more memory than the run left: that file is lost, the other outputs stay.
-bool writeText(OutputFile& file, std::string (*make)(const BatchReport&),
-               const BatchReport& report) {
+// Commits the CSV; false after saying why. The text of a long run can need more memory than the
+// run left: that file is lost, the other outputs stay.
+bool writeCsv(OutputFile& file, const BatchReport& report) {
     std::string error;
     try {
-        if (file.commit(make(report), error)) return true;
+        if (file.commit(toCsv(report), error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    usageLine("cannot write " + file.path() + ": " + error);
+    return false;
+}
+
+// Streams the JSON into its file and commits it; false after saying why.
+bool writeJsonFile(OutputFile& file, const BatchReport& report) {
+    std::string error;
+    try {
+        if (writeJson(report, [&](const std::string& piece) { return file.write(piece, error); }) &&
+            file.commit(error))
+            return true;
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }
@@ -89,6 +101,50 @@ bool openOutput(OutputFile& file, const std::string& path) {
     return false;
 }
 
+// The files a run or a replot writes, opened before the work so that an unwritable path shows
+// at once.
+struct Outputs {
+    OutputFile csv, json, png;
+
+    bool open(const BatchOptions& o) {
+        return openOutput(csv, o.csv) && openOutput(json, o.json) && openOutput(png, o.png);
+    }
+    // Writes each file asked for; false when any could not be written (the others still are).
+    bool write(const BatchReport& report, const BatchOptions& o) {
+        bool written = true;
+        if (csv.isOpen() && !writeCsv(csv, report)) written = false;
+        if (json.isOpen() && !writeJsonFile(json, report)) written = false;
+        if (png.isOpen()) {
+            std::unique_ptr<SortGraph> record;
+            try {
+                record = windowRecord(report);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!record || !writePicture(*record, o, png)) written = false;
+        }
+        return written;
+    }
+};
+
+// A picture that cannot be drawn is known before the work, not after it.
+bool picturesCanBeDrawn(const BatchOptions& o) {
+    if (o.png.empty()) return true;
+    int w = 0, h = 0;
+    parseSize(o.size, w, h);
+    const OffscreenGL probe(w, h);
+    if (probe.ok()) return true;
+    usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
+    return false;
+}
+
+// The control window's plot shows the five routines and nothing else.
+bool pngFitsRoutines(const BatchOptions& o, const BatchReport& report) {
+    if (o.png.empty() || report.hasTheFive()) return true;
+    usageLine("--png draws the control window's plot, which needs all five routines; this run "
+              "has " + std::to_string(report.routines.size()) + " of them.");
+    return false;
+}
+
 int replot(const BatchOptions& o) {
     std::string text;
     std::FILE* in = std::fopen(o.replot.c_str(), "rb");
@@ -100,15 +156,51 @@ int replot(const BatchOptions& o) {
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
         text.append(chunk, got);
     std::fclose(in);
+    BatchReport report;
     std::string reason;
-    std::unique_ptr<SortGraph> sg = recordFromJson(text, reason);
-    if (!sg) {
+    if (!readReport(text, report, reason)) {
         usageLine(o.replot + " is not a run that kestrova-batch wrote: " + reason + ".");
         return batchUsage;
     }
-    OutputFile png;
-    if (!openOutput(png, o.png)) return batchFailed;
-    return writePicture(*sg, o, png) ? batchDone : batchFailed;
+    text = std::string();
+    if (!pngFitsRoutines(o, report)) return batchUsage;
+    Outputs files;
+    if (!files.open(o) || !picturesCanBeDrawn(o)) return batchFailed;
+    analyse(report);
+    return files.write(report, o) ? batchDone : batchFailed;
+}
+
+// The names --routines lists, or all of them; false after saying why.
+bool chooseRoutines(const std::string& list, const std::vector<kestrova::Routine>& all,
+                    std::vector<kestrova::Routine>& chosen) {
+    chosen.clear();
+    if (list.empty()) {
+        chosen = all;
+        return true;
+    }
+    std::string known;
+    for (const kestrova::Routine& r : all)
+        known += (known.empty() ? "" : ", ") + r.name;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma - start);
+        const auto at = std::find_if(all.begin(), all.end(),
+                                     [&](const kestrova::Routine& r) { return r.name == name; });
+        if (at == all.end()) {
+            usageLine("--routines: \"" + name + "\" is no routine; the routines are " + known +
+                      ".");
+            return false;
+        }
+        if (std::any_of(chosen.begin(), chosen.end(),
+                        [&](const kestrova::Routine& r) { return r.name == name; })) {
+            usageLine("--routines names " + name + " twice.");
+            return false;
+        }
+        chosen.push_back(*at);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
 }
 
 }  // namespace
@@ -116,45 +208,61 @@ int replot(const BatchOptions& o) {
 int runBatch(const BatchOptions& o) {
     if (!o.replot.empty()) return replot(o);
 
-    kestrova::RunInputs in;
+    kestrova::MeasurePlan plan;
+    kestrova::RunInputs& in = plan.inputs;
     in.lower = o.lower;
     in.upper = o.upper;
     in.points = o.points;
     in.iterations = o.iterations;
-    in.order = keyOrder(o.order);
+    kestrova::orderFromName(o.order, in.order);
     if (o.seedGiven) in.seed = static_cast<std::uint32_t>(o.seed);
     if (!kestrova::passesGuards(in)) {
         usageLine("--upper must be above --lower and --iterations at least 1.");
         return batchUsage;
     }
-    const std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points, in.iterations,
-                                                     kestrova::availableMemory());
+    plan.spacing =
+        o.spacing == "geometric" ? kestrova::Spacing::geometric : kestrova::Spacing::linear;
+    plan.careful = o.careful;
+    plan.batches = o.careful ? o.batches : 1;
+    plan.counts = o.counts;
+    if (!chooseRoutines(o.routines, kestrova::builtinRoutines(), plan.routines)) return batchUsage;
+
+    BatchReport report;
+    report.spacing = plan.spacing;
+    report.careful = plan.careful;
+    report.batchesAsked = plan.batches;
+    report.counts = plan.counts;
+    for (const kestrova::Routine& routine : plan.routines)
+        report.routines.push_back(reportRoutine(routine));
+    if (!pngFitsRoutines(o, report)) return batchUsage;
+
+    // The fields as the control window checks them; then the memory this run needs.
+    const double infinite = std::numeric_limits<double>::infinity();
+    std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points, in.iterations, infinite);
+    if (refusal.empty()) {
+        const double needed = kestrova::measureMemoryEstimate(
+            plan, kestrova::plannedSizes(plan.spacing, in.lower, in.upper, in.points));
+        const double available = kestrova::availableMemory();
+        if (needed > available) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "This run needs about %.0f MiB of memory, but only %.0f MiB are "
+                          "available.",
+                          std::ceil(needed / 1048576.0), std::floor(available / 1048576.0));
+            refusal = line;
+        }
+    }
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return batchUsage;
     }
 
-    OutputFile csv, json, png;
-    if (!openOutput(csv, o.csv) || !openOutput(json, o.json) || !openOutput(png, o.png))
-        return batchFailed;
-    if (!o.png.empty()) {
-        // A picture that cannot be drawn is known now, not after the run.
-        int w = 0, h = 0;
-        parseSize(o.size, w, h);
-        const OffscreenGL probe(w, h);
-        if (!probe.ok()) {
-            usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
-            return batchFailed;
-        }
-    }
+    Outputs files;
+    if (!files.open(o) || !picturesCanBeDrawn(o)) return batchFailed;
 
-    BatchReport report;
     report.machine = readMachine();
     for (const std::string& warning : noiseWarnings(report.machine))
         std::fprintf(stderr, "%s\n", warning.c_str());
-    report.method.careful = o.careful;
-    report.method.batches = o.careful ? o.batches : 1;
-    report.method.counts = o.counts;
     if (o.careful) {
         // Freed blocks stay with the allocator instead of going back to the system, so a
         // routine's copies and merge sort's halves reuse pages that are already mapped: no page
@@ -164,21 +272,19 @@ int runBatch(const BatchOptions& o) {
     }
 
     kestrova::Console console(stderr, !o.quiet);
-    kestrova::Experiment experiment(in, console, kestrova::shellGaps(), report.method);
-    const kestrova::RunEnd end = experiment.perform();
-    if (end == kestrova::RunEnd::refused) return batchUsage;
-    std::unique_ptr<SortGraph> record = experiment.takeRecord();
-    if (!record) return batchFailed;  // out of memory before anything was measured
+    plan.progress = o.quiet ? nullptr : stderr;
+    plan.progressBar = isatty(STDERR_FILENO) == 1;
+    const kestrova::RunEnd end = kestrova::measure(plan, console, report.measured);
+    report.inputs = plan.inputs;
+    report.command = o.command;
+    // Without --seed, the seed the run took is what repeats it.
+    if (!o.seedGiven) report.command += " --seed " + std::to_string(plan.inputs.seed.value_or(0));
+    // Nothing complete: nothing to write.
+    if (report.measured.sizes.empty() && end != kestrova::RunEnd::completed)
+        return end == kestrova::RunEnd::interrupted ? batchInterrupted : batchFailed;
 
-    report.record = record.get();
-    report.sizes = &experiment.measurements();
-    report.inputs = experiment.inputs();
     analyse(report);
-
-    bool written = true;
-    if (csv.isOpen() && !writeText(csv, toCsv, report)) written = false;
-    if (json.isOpen() && !writeText(json, toJson, report)) written = false;
-    if (png.isOpen() && !writePicture(*record, o, png)) written = false;
+    const bool written = files.write(report, o);
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
 

@@ -2,16 +2,6 @@
 
 #include <charconv>
 
-using kestrova::routineCount;
-
-namespace {
-
-// The CSV's names of the routines, in sort index order.
-const char* const csvNames[routineCount] = {"insertion_sort", "binary_insertion_sort", "shell_sort",
-                                            "merge_sort", "quick_sort"};
-
-}  // namespace
-
 std::string shortest(double value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
@@ -19,31 +9,34 @@ std::string shortest(double value) {
 }
 
 std::string toCsv(const BatchReport& r) {
+    const auto& routines = r.routines;
+    const std::size_t n = routines.size();
+    const auto counted = [&](std::size_t i) { return r.counts && routines[i].index >= 0; };
     std::string csv = "size";
-    for (const char* name : csvNames)
-        csv += std::string(",") + name;
-    if (r.method.counts) {
-        for (const char* name : csvNames)
-            csv += std::string(",") + name + "_count";
+    for (const ReportRoutine& routine : routines)
+        csv += "," + routine.column;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (counted(i)) csv += "," + routines[i].column + "_count";
     }
-    if (r.method.careful) {
-        for (const char* name : csvNames)
-            csv += std::string(",") + name + "_min," + name + "_max";
+    if (r.careful) {
+        for (const ReportRoutine& routine : routines)
+            csv += "," + routine.column + "_min," + routine.column + "_max";
     }
     csv += "\n";
-    const SortGraph& sg = *r.record;
-    for (std::size_t k = 0; k < sg.keySizes.size(); ++k) {
-        const kestrova::SizeMeasurement& m = (*r.sizes)[k];
-        csv += std::to_string(sg.keySizes[k]);
-        for (int i = 0; i < routineCount; ++i)
-            csv += "," + shortest(timesOf(sg, i)[k]);
-        if (r.method.counts) {
-            for (int i = 0; i < routineCount; ++i)
-                csv += "," + std::to_string(m.counts[i]);
+    const auto seconds = [](double ns) { return shortest(ns / 1e9); };
+    for (std::size_t k = 0; k < r.measured.sizes.size(); ++k) {
+        const int size = static_cast<int>(k);
+        csv += std::to_string(r.measured.sizes[k]);
+        for (std::size_t i = 0; i < n; ++i)
+            csv += "," + seconds(r.recorded(static_cast<int>(i), size));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!counted(i)) continue;
+            const long long count = r.measured.points[i][k].count;
+            csv += "," + (count >= 0 ? std::to_string(count) : std::string());
         }
-        if (r.method.careful) {
-            for (int i = 0; i < routineCount; ++i)
-                csv += "," + shortest(m.minWall[i]) + "," + shortest(m.maxWall[i]);
+        if (r.careful) {
+            for (std::size_t i = 0; i < n; ++i)
+                csv += "," + seconds(r.stats[i][k].min) + "," + seconds(r.stats[i][k].max);
         }
         csv += "\n";
     }

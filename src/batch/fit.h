@@ -1,4 +1,4 @@
-// How a routine's cost grows with the file size, from the sizes and the values measured there.
+// How a routine's cost grows with the file size, and what the measurements can and cannot tell.
 #pragma once
 
 #include <string>
@@ -6,14 +6,30 @@
 
 struct GrowthFit {
     int points = 0;            // sizes used: those above 1 with a value above 0
-    bool valid = false;        // at least two points
-    std::string best;          // "n", "n log n" or "n^2": least normalised RMS of t = c f(n)
-    double coefficient = 0;    // c of the best class
+    bool valid = false;        // at least two points at two different sizes
+    std::string best;          // Google Benchmark's pick: least normalised RMS of t = c f(n)
+    double coefficient = 0;    // c of that pick
     double rms = 0;            // its RMS of the residuals over the mean value
     double exponent = 0;       // b of log t = a + b log n, least squares
     double exponentError = 0;  // its standard error; 0 with fewer than three points
+    // The classes among n, n log n and n^2 that the measurements do not rule out, and what that
+    // comes to in words: one class, two that cannot be told apart ("n or n log n"), where the
+    // exponent lies between classes, or that too few sizes allow no class.
+    std::vector<std::string> consistent;
+    std::string verdict;
 };
 
-// As Google Benchmark's complexity report: for each class f, c = sum(t f) / sum(f^2), and the
-// class with the least sqrt(mean((t - c f)^2)) / mean(t) fits best.
-GrowthFit fitGrowth(const std::vector<double>& sizes, const std::vector<double>& values);
+// Fewest sizes for a class verdict: two or three points fit any smooth curve.
+constexpr int minVerdictPoints = 4;
+// How far, as a relative time, a class may miss each point and still describe the data: lower-
+// order terms and the memory hierarchy bend every real curve a little away from its class.
+constexpr double classTolerance = 0.06;
+
+// `noise`: per point, the standard error of log(value) that repeated batches measured; empty when
+// there were none, and then the free fit's own residuals stand for it.
+GrowthFit fitGrowth(const std::vector<double>& sizes, const std::vector<double>& values,
+                    const std::vector<double>& noise = {});
+
+// The 0.99 quantile of the chi-squared distribution with `dof` degrees of freedom
+// (Wilson-Hilferty; within 1 % from 3 degrees up).
+double chiSquared99(int dof);

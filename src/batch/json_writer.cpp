@@ -1,37 +1,44 @@
 #include "json_writer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "SortGraph.h"
-
 using Json = nlohmann::ordered_json;
-using kestrova::routineCount;
-using kestrova::routineNames;
 
 namespace {
 
-const char* orderName(kestrova::KeyOrder order) {
-    switch (order) {
-        case kestrova::KeyOrder::random:
-            return "random";
-        case kestrova::KeyOrder::ordered:
-            return "ordered";
-        default:
-            return "reversed";
+// Pieces of about this size go to the sink: large enough for few writes, small enough that a run
+// of millions of batches holds no more than this of its JSON at once.
+constexpr std::size_t pieceSize = 64 * 1024;
+
+// Any text may come from the machine: bytes that are not UTF-8 become U+FFFD instead of throwing.
+std::string dump(const Json& j, int indent) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// `j` dumped at indent 2, each line after the first moved right by `depth` levels, for a value
+// nested that deep in the file.
+std::string nested(const Json& j, int depth) {
+    const std::string text = dump(j, 2), indent(2 * depth, ' ');
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += indent;
     }
+    return out;
 }
 
 Json fitJson(const GrowthFit& fit) {
     Json j;
     j["points"] = fit.points;
+    j["verdict"] = fit.verdict;
+    j["consistent"] = fit.consistent;
     if (!fit.valid) return j;
+    j["exponent"] = fit.exponent;
+    j["exponent_stderr"] = fit.exponentError;
     j["best"] = fit.best;
     j["coefficient"] = fit.coefficient;
     j["rms"] = fit.rms;
-    j["exponent"] = fit.exponent;
-    j["exponent_stderr"] = fit.exponentError;
     return j;
 }
 
@@ -54,112 +61,164 @@ Json contextJson(const BatchReport& r) {
     c["caches"] = caches;
     c["load_avg"] = {m.load[0], m.load[1], m.load[2]};
     c["library_build_type"] = KESTROVA_BUILD_TYPE;
+    c["json_schema_version"] = 1;
     c["kestrova_version"] = KESTROVA_VERSION;
 #if defined(__clang__)
     c["compiler"] = "clang " __clang_version__;
 #elif defined(__GNUC__)
     c["compiler"] = "GCC " __VERSION__;
 #endif
+    c["command"] = r.command;
     c["lower"] = r.inputs.lower;
     c["upper"] = r.inputs.upper;
     c["points"] = r.inputs.points;
     c["iterations"] = r.inputs.iterations;
-    c["order"] = orderName(r.inputs.order);
+    c["order"] = kestrova::orderName(r.inputs.order);
     c["seed"] = r.inputs.seed.value_or(0);
-    c["method"] = r.method.careful ? "careful" : "single batch";
-    c["batches"] = r.method.batches;
-    c["timer"] = "steady_clock per batch; cpu_time from " +
-                 std::string(r.method.careful ? "the thread's" : "the process's") + " CPU clock";
+    c["spacing"] = r.spacing == kestrova::Spacing::geometric ? "geometric" : "linear";
+    Json names = Json::array();
+    for (const ReportRoutine& routine : r.routines)
+        names.push_back(routine.name);
+    c["routines"] = names;
+    c["method"] = r.careful ? "careful" : "single batch";
+    c["counts"] = r.counts;
+    c["batches"] = r.batchesAsked;
+    c["batches_complete"] = r.measured.batches;
+    c["reruns"] = r.measured.reruns;
+    c["warm_up_seconds"] = r.measured.warmUpSeconds;
+    c["timer"] = r.careful ? "real_time: steady_clock per batch, the median batch recorded; "
+                             "cpu_time: the thread's CPU clock"
+                           : "real_time: steady_clock per batch; cpu_time: the process's CPU clock";
     c["malloc_keeps_freed_memory"] = r.mallocKeepsFreedMemory;
     return c;
 }
 
-Json entry(const std::string& name, const std::string& runName, int family, int instance,
-           int sizeIndex, int size) {
+// The fields every entry of one routine and size shares, in Google Benchmark's order.
+Json entry(const BatchReport& r, std::size_t i, std::size_t k, const std::string& suffix) {
+    const int size = r.measured.sizes[k];
+    const std::string runName = r.routines[i].name + "/" + std::to_string(size);
     Json e;
-    e["name"] = name;
-    e["family_index"] = family;
-    e["per_family_instance_index"] = instance;
+    e["name"] = runName + suffix;
+    e["family_index"] = static_cast<int>(i);
+    e["per_family_instance_index"] = static_cast<int>(k);
     e["run_name"] = runName;
-    e["size_index"] = sizeIndex;
-    e["sort_index"] = family;
+    e["routine"] = r.routines[i].name;
+    if (r.routines[i].index >= 0) e["sort_index"] = r.routines[i].index;
+    e["size_index"] = static_cast<int>(k);
     e["size"] = size;
     return e;
 }
 
-}  // namespace
-
-std::string toJson(const BatchReport& r) {
-    const SortGraph& sg = *r.record;
-    Json benchmarks = Json::array();
-    for (std::size_t k = 0; k < sg.keySizes.size(); ++k) {
-        const kestrova::SizeMeasurement& m = (*r.sizes)[k];
-        const int size = static_cast<int>(sg.keySizes[k]);
-        for (int i = 0; i < routineCount; ++i) {
-            const std::string runName = std::string(routineNames[i]) + "/" + std::to_string(size);
-            const int batches = static_cast<int>(m.batchWall[i].size());
-            for (int b = 0; b < batches; ++b) {
-                Json e = entry(runName, runName, i, static_cast<int>(k), static_cast<int>(k), size);
-                e["run_type"] = "iteration";
-                e["repetitions"] = batches;
-                e["repetition_index"] = b;
-                e["threads"] = 1;
-                e["iterations"] = static_cast<long long>(r.inputs.iterations);
-                // Without batches this is the record's own time, bit for bit.
-                e["real_time"] = batches == 1 ? timesOf(sg, i)[k] : m.batchWall[i][b];
-                e["cpu_time"] = m.batchCpu[i][b];
-                e["time_unit"] = "s";
-                if (r.method.counts) e["count"] = m.counts[i];
-                benchmarks.push_back(e);
-            }
-            if (batches == 1) continue;
-            const auto cpu = std::minmax_element(m.batchCpu[i].begin(), m.batchCpu[i].end());
-            const struct {
-                const char* name;
-                double real, cpu;
-            } aggregates[] = {{"median", timesOf(sg, i)[k], m.cpu[i]},
-                              {"min", m.minWall[i], *cpu.first},
-                              {"max", m.maxWall[i], *cpu.second}};
-            for (const auto& a : aggregates) {
-                Json e = entry(runName + "_" + a.name, runName, i, static_cast<int>(k),
-                               static_cast<int>(k), size);
-                e["run_type"] = "aggregate";
-                e["repetitions"] = batches;
-                e["threads"] = 1;
-                e["aggregate_name"] = a.name;
-                e["aggregate_unit"] = "time";
-                e["iterations"] = batches;
-                e["real_time"] = a.real;
-                e["cpu_time"] = a.cpu;
-                e["time_unit"] = "s";
-                if (r.method.counts) e["count"] = m.counts[i];
-                benchmarks.push_back(e);
-            }
+// The entries of routine i at size k: one per batch, then the aggregates over the batches.
+void addEntries(const BatchReport& r, std::size_t i, std::size_t k, std::string& out) {
+    const kestrova::Point& p = r.measured.points[i][k];
+    const int batches = static_cast<int>(p.wall.size());
+    const auto add = [&](Json& e) {
+        if (p.count >= 0) e["count"] = p.count;
+        if (!out.empty()) out += ",\n";
+        out += "    " + nested(e, 2);
+    };
+    for (int b = 0; b < batches; ++b) {
+        Json e = entry(r, i, k, "");
+        e["run_type"] = "iteration";
+        e["repetitions"] = batches;
+        e["repetition_index"] = b;
+        e["threads"] = 1;
+        e["iterations"] = static_cast<long long>(r.inputs.iterations);
+        e["real_time"] = p.wall[b];
+        e["cpu_time"] = p.cpu[b];
+        e["time_unit"] = jsonTimeUnit;
+        add(e);
+    }
+    if (batches > 1) {
+        const kestrova::Aggregates wall = r.stats[i][k], cpu = kestrova::aggregate(p.cpu);
+        const struct {
+            const char* name;
+            double real, cpu;
+            bool percentage;
+        } aggregates[] = {{"mean", wall.mean, cpu.mean, false},
+                          {"median", wall.median, cpu.median, false},
+                          {"stddev", wall.stddev, cpu.stddev, false},
+                          {"cv", wall.cv, cpu.cv, true},
+                          {"min", wall.min, cpu.min, false},
+                          {"max", wall.max, cpu.max, false}};
+        for (const auto& a : aggregates) {
+            Json e = entry(r, i, k, std::string("_") + a.name);
+            e["run_type"] = "aggregate";
+            e["repetitions"] = batches;
+            e["threads"] = 1;
+            e["aggregate_name"] = a.name;
+            e["aggregate_unit"] = a.percentage ? "percentage" : "time";
+            e["iterations"] = batches;
+            e["real_time"] = a.real;
+            e["cpu_time"] = a.cpu;
+            e["time_unit"] = jsonTimeUnit;
+            add(e);
         }
     }
+}
 
-    Json growth;
-    for (int i = 0; i < routineCount; ++i) {
+// What follows the benchmarks: the record, the growth verdicts and the overlaps.
+Json tailJson(const BatchReport& r) {
+    Json tail;
+    if (const std::unique_ptr<SortGraph> sg = windowRecord(r)) {
+        tail["record"] = {{"title", sg->title},
+                          {"max_time", sg->maxTime},
+                          {"min_time", sg->minTime},
+                          {"min_non_zero_time", sg->minNonZeroTime}};
+    }
+    Json growth = Json::object();
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
         Json g;
         g["time"] = fitJson(r.timeFits[i]);
-        if (r.method.counts) g["count"] = fitJson(r.countFits[i]);
-        growth[routineNames[i]] = g;
+        if (r.counts && r.routines[i].index >= 0) g["count"] = fitJson(r.countFits[i]);
+        growth[r.routines[i].name] = g;
     }
-    Json json;
-    json["context"] = contextJson(r);
-    json["benchmarks"] = benchmarks;
-    json["record"] = {{"title", sg.title != nullptr ? sg.title : ""},
-                      {"max_time", sg.maxTime},
-                      {"min_time", sg.minTime},
-                      {"min_non_zero_time", sg.minNonZeroTime}};
-    json["growth"] = growth;
-    if (r.method.careful) {
+    tail["growth"] = growth;
+    if (r.careful) {
         Json overlaps = Json::array();
         for (const auto& o : r.overlaps) {
-            overlaps.push_back({{"routines", {routineNames[o.first], routineNames[o.second]}},
-                                {"sizes", o.sizes}});
+            overlaps.push_back(
+                {{"routines", {r.routines[o.first].name, r.routines[o.second].name}},
+                 {"sizes", o.sizes}});
         }
-        json["overlaps"] = overlaps;
+        tail["overlaps"] = overlaps;
     }
-    return json.dump(2) + "\n";
+    return tail;
+}
+
+}  // namespace
+
+bool writeJson(const BatchReport& r, const std::function<bool(const std::string&)>& sink) {
+    std::string piece =
+        "{\n  \"context\": " + nested(contextJson(r), 1) + ",\n  \"benchmarks\": [";
+    bool first = true;
+    for (std::size_t k = 0; k < r.measured.sizes.size(); ++k) {
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            std::string entries;
+            addEntries(r, i, k, entries);
+            if (entries.empty()) continue;
+            piece += first ? "\n" : ",\n";
+            piece += entries;
+            first = false;
+            if (piece.size() >= pieceSize) {
+                if (!sink(piece)) return false;
+                piece.clear();
+            }
+        }
+    }
+    piece += first ? "],\n" : "\n  ],\n";
+    const Json tail = tailJson(r);
+    // The tail's members continue the top object: "{\n  \"record\": ...\n}" without its "{\n".
+    piece += dump(tail, 2).substr(2) + "\n";
+    return sink(piece);
+}
+
+std::string toJson(const BatchReport& r) {
+    std::string all;
+    writeJson(r, [&all](const std::string& piece) {
+        all += piece;
+        return true;
+    });
+    return all;
 }

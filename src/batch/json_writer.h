@@ -1,9 +1,19 @@
-// A run as JSON in Google Benchmark's layout.
+// A run as JSON in Google Benchmark's layout, so that its tools (compare.py) read it as theirs,
+// with kestrova's own fields beside it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "report.h"
 
-// Google Benchmark's JSON layout (context, benchmarks) with kestrova's own fields beside it.
+// Hands the JSON to `sink` piece by piece, a few kilobytes at a time, so a run of millions of
+// batches never holds its whole file in memory. False as soon as the sink refuses a piece.
+// Text from the machine that is not UTF-8 (a host name, say) is written with U+FFFD in place of
+// each bad byte.
+bool writeJson(const BatchReport& report, const std::function<bool(const std::string&)>& sink);
+// The whole JSON as one string, for tests and small runs.
 std::string toJson(const BatchReport& report);
+
+// Google Benchmark's unit of the times written: nanoseconds.
+constexpr const char* jsonTimeUnit = "ns";

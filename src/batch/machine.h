@@ -14,6 +14,7 @@ struct CacheInfo {
 struct MachineInfo {
     std::string date;  // ISO 8601, local time with offset
     std::string hostName;
+    std::string cpuModel;  // "model name" of the first processor; empty when unknown
     int cpus = 0;
     double mhz = 0;  // 0 when unknown
     std::vector<CacheInfo> caches;

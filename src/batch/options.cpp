@@ -71,6 +71,9 @@ std::string checkOptions(const BatchOptions& o) {
         }
     }
     if (!o.replot.empty()) return {};
+    if (o.spacing == "geometric" && !(o.lower >= 1)) {
+        return "--spacing geometric needs --lower of at least 1: equal ratios never reach 0.";
+    }
     if (!(o.upper > o.lower) && std::isfinite(o.upper) && std::isfinite(o.lower)) {
         return "--upper must be above --lower; nothing would be measured.";
     }
@@ -97,6 +100,17 @@ bool parseSize(const std::string& text, int& w, int& h) {
 
 // Where a file name leads, links resolved as the outputs and --replot follow them: "a.csv",
 
+std::string shellQuoted(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_-+=./,:@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 void declareOptions(CLI::App& app, BatchOptions& o) {
     app.description(description);
     app.footer(footer);
@@ -108,7 +122,7 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         ->capture_default_str();
     app.add_option("--upper", o.upper, "Largest file size; the key file holds this many keys")
         ->capture_default_str();
-    app.add_option("--points", o.points, "How many sizes to sample, evenly spaced")
+    app.add_option("--points", o.points, "How many sizes to sample (see --spacing)")
         ->capture_default_str();
     app.add_option("--iterations", o.iterations, "Sorts per routine and size (repetitions)")
         ->capture_default_str();
@@ -124,21 +138,32 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         ->type_name("FILE");
     app.add_option("--json", o.json, "Write the run as JSON in Google Benchmark's layout to FILE")
         ->type_name("FILE");
-    auto* png = app.add_option("--png", o.png, "Write the plot as PNG to FILE")->type_name("FILE");
+    app.add_option("--png", o.png, "Write the plot as PNG to FILE")->type_name("FILE");
     app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
         ->type_name("WxH")
         ->capture_default_str();
     app.add_flag("--linear", o.linear, "Plot seconds instead of log10 seconds");
     app.add_option("--replot", o.replot,
-                   "Redraw a run that kestrova-batch saved as JSON, with "
-                   "--png, without running it")
-        ->type_name("FILE.json")
-        ->needs(png);
+                   "Write the outputs asked for (--csv, --json, --png) from a run that "
+                   "kestrova-batch saved as JSON, without running it")
+        ->type_name("FILE.json");
+    app.add_option("--routines", o.routines,
+                   "Time only these routines, in this order (names as in the JSON, e.g. "
+                   "mergeSort,quickSort); default: all")
+        ->type_name("LIST");
+    app.add_option("--spacing", o.spacing,
+                   "linear: sizes evenly spaced, as the control window; geometric: at equal "
+                   "ratios from --lower (at least 1), as growth fits need")
+        ->check(CLI::IsMember({"linear", "geometric"}))
+        ->capture_default_str();
     app.add_flag("--counts", o.counts, "Also count each routine's operations on the same keys");
-    auto* careful = app.add_flag("--careful", o.careful,
-                                 "Fresh keys for every repetition, several batches per point "
-                                 "(median recorded, min and max kept), thread CPU time");
-    app.add_option("--batches", o.batches, "Batches per routine and size with --careful")
+    auto* careful = app.add_flag(
+        "--careful", o.careful,
+        "Measure for a plot you can trust: fresh keys for every repetition, --batches rounds "
+        "over every size and routine in shuffled order after a short warm-up, turns that other "
+        "work interrupted run again; records the median batch's wall time, with CPU time, min, "
+        "max, mean, stddev and cv beside it");
+    app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
         ->check(CLI::Range(1, 1000))
         ->needs(careful)
         ->capture_default_str();
@@ -160,13 +185,17 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
     if (!o.replot.empty()) {
         // A redraw measures nothing: options of a run would be silently ignored.
         for (const char* name :
-             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--csv",
-              "--json", "--counts", "--careful", "--batches"}) {
+             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--counts",
+              "--careful", "--batches", "--routines", "--spacing"}) {
             if (app.get_option(name)->count() > 0) {
-                usageLine(std::string("--replot redraws a saved run and takes no ") + name +
-                          "; it takes --png, --size and --linear.");
+                usageLine(std::string("--replot writes a saved run and takes no ") + name +
+                          "; it takes the outputs and how to draw them.");
                 return batchUsage;
             }
+        }
+        if (o.csv.empty() && o.json.empty() && o.png.empty()) {
+            usageLine("--replot needs an output: --csv, --json or --png.");
+            return batchUsage;
         }
     }
     // An empty name would drop that output silently, after a run that was made for it.
@@ -178,6 +207,9 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         }
     }
     o.seedGiven = app.get_option("--seed")->count() > 0;
+    o.command = "kestrova-batch";
+    for (int i = 1; i < argc; ++i)
+        o.command += " " + shellQuoted(argv[i]);
     o.batchesGiven = app.get_option("--batches")->count() > 0;
     const std::string problem = checkOptions(o);
     if (!problem.empty()) {

@@ -22,9 +22,15 @@ struct BatchOptions {
     bool linear = false;
     bool counts = false;
     bool careful = false;
-    int batches = 5;
+    int batches = 9;
     bool batchesGiven = false;
+    std::string routines;  // comma-separated names; empty: all
+    std::string spacing = "linear";
+    std::string command;  // the words given, quoted for a shell, after "kestrova-batch"
 };
+
+// `word` as a POSIX shell reads it back: unchanged when it is plain, else in single quotes.
+std::string shellQuoted(const std::string& word);
 
 // The option table, shared by the program and its tests.
 void declareOptions(CLI::App& app, BatchOptions& options);

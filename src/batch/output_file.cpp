@@ -88,7 +88,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     return true;
 }
 
-bool OutputFile::commit(const std::string& content, std::string& error) {
+bool OutputFile::write(const std::string& content, std::string& error) {
     if (path_ == "-") {
         if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() ||
             std::fflush(stdout) != 0) {
@@ -107,6 +107,11 @@ bool OutputFile::commit(const std::string& content, std::string& error) {
         }
         written += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool OutputFile::commit(std::string& error) {
+    if (path_ == "-") return true;
     if (inPlace_) {
         const int fd = fd_;
         fd_ = -1;

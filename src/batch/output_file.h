@@ -18,7 +18,14 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool open(const std::string& path, std::string& error);
-    bool commit(const std::string& content, std::string& error);
+    // Appends to what the file will hold; standard output gets it at once.
+    bool write(const std::string& piece, std::string& error);
+    // Puts what was written in place.
+    bool commit(std::string& error);
+    // write, then commit.
+    bool commit(const std::string& content, std::string& error) {
+        return write(content, error) && commit(error);
+    }
     bool isOpen() const { return open_; }
     const std::string& path() const { return path_; }
 

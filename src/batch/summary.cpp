@@ -2,47 +2,54 @@
 
 #include <cstdio>
 
-using kestrova::routineCount;
-using kestrova::routineNames;
-
 std::vector<std::string> summaryLines(const BatchReport& r) {
     std::vector<std::string> lines;
     char line[512];
+    const unsigned seed = r.inputs.seed.value_or(0);
     if (r.inputs.order == kestrova::KeyOrder::random) {
-        std::snprintf(line, sizeof line, "seed %u (--seed %u repeats these keys)",
-                      r.inputs.seed.value_or(0), r.inputs.seed.value_or(0));
+        std::snprintf(line, sizeof line, "seed %u (--seed %u repeats these keys)", seed, seed);
     } else {
-        std::snprintf(line, sizeof line, "seed %u (unused: %s keys need none)",
-                      r.inputs.seed.value_or(0),
+        std::snprintf(line, sizeof line, "seed %u (unused: %s keys need none)", seed,
                       r.inputs.order == kestrova::KeyOrder::ordered ? "ordered" : "reversed");
     }
     lines.push_back(line);
-    const auto addFits = [&](const char* heading, const std::array<GrowthFit, routineCount>& fits) {
+    if (r.careful) {
+        const int done = r.measured.batches;
+        std::snprintf(line, sizeof line,
+                      "careful: %d of %d rounds, median wall time of %d batch%s per point; %lld "
+                      "turn%s run again after other work interrupted them",
+                      done, r.batchesAsked, done, done == 1 ? "" : "es", r.measured.reruns,
+                      r.measured.reruns == 1 ? "" : "s");
+        lines.push_back(line);
+    }
+    const auto addFits = [&](const char* heading, const std::vector<GrowthFit>& fits,
+                             bool countsOnly) {
         lines.push_back(heading);
-        for (int i = 0; i < routineCount; ++i) {
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            if (countsOnly && r.routines[i].index < 0) continue;
             const GrowthFit& f = fits[i];
+            const char* name = r.routines[i].name.c_str();
             if (!f.valid) {
-                std::snprintf(line, sizeof line, "  %-20s too few sizes to fit (%d)",
-                              routineNames[i], f.points);
+                std::snprintf(line, sizeof line, "  %-20s %s (%d)", name, f.verdict.c_str(),
+                              f.points);
+            } else if (f.points > 2) {
+                std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f +- %.3f", name,
+                              f.verdict.c_str(), f.exponent, f.exponentError);
             } else {
                 // Two points fix the line exactly: there is no error to give.
-                char error[32] = "";
-                if (f.points > 2) std::snprintf(error, sizeof error, " +- %.3f", f.exponentError);
-                std::snprintf(line, sizeof line,
-                              "  %-20s %-8s c = %-10.4g rms = %5.1f %%   exponent %.3f%s",
-                              routineNames[i], f.best.c_str(), f.coefficient, 100.0 * f.rms,
-                              f.exponent, error);
+                std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f", name,
+                              f.verdict.c_str(), f.exponent);
             }
             lines.push_back(line);
         }
     };
-    addFits("growth of the time per sort (best of n, n log n, n^2; free exponent of log t):",
-            r.timeFits);
-    if (r.method.counts) {
+    addFits("growth of the time per sort (class the data allow; exponent b of t ~ n^b):",
+            r.timeFits, false);
+    if (r.counts) {
         addFits("growth of the operation counts (insertion and Shell counts search forward):",
-                r.countFits);
+                r.countFits, true);
     }
-    if (r.method.careful) {
+    if (r.careful) {
         if (r.overlaps.empty()) {
             lines.push_back("no two routines' min-max ranges overlap at any size");
         } else {
@@ -51,9 +58,8 @@ std::vector<std::string> summaryLines(const BatchReport& r) {
                 std::string sizes;
                 for (int s : o.sizes)
                     sizes += (sizes.empty() ? "" : ", ") + std::to_string(s);
-                std::snprintf(line, sizeof line, "  %s and %s at %s", routineNames[o.first],
-                              routineNames[o.second], sizes.c_str());
-                lines.push_back(line);
+                lines.push_back("  " + r.routines[o.first].name + " and " +
+                                r.routines[o.second].name + " at " + sizes);
             }
         }
     }

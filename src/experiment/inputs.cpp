@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "routines.h"
 
@@ -36,7 +37,23 @@ int largestSize(double lower, double upper, double points) {
     return count < 1 ? 0 : sampledSize(lower, upper, stepOf(lower, upper, points), count - 1);
 }
 
+constexpr const char* orderNames[] = {"random", "ordered", "reversed"};
+
 }  // namespace
+
+const char* orderName(KeyOrder order) {
+    return orderNames[static_cast<int>(order)];
+}
+
+bool orderFromName(const std::string& name, KeyOrder& order) {
+    for (int i = 0; i < static_cast<int>(std::size(orderNames)); ++i) {
+        if (name == orderNames[i]) {
+            order = static_cast<KeyOrder>(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 RunLabels runLabels(const RunInputs& in) {
     struct Labels {

@@ -10,6 +10,11 @@ namespace kestrova {
 
 enum class KeyOrder { random, ordered, reversed };
 
+// The order's name on kestrova-batch's command line and in its files: "random", "ordered", ...
+const char* orderName(KeyOrder order);
+// False when `name` names no order.
+bool orderFromName(const std::string& name, KeyOrder& order);
+
 // What a run is asked to do, as the control window's fields hold it (raw doubles).
 struct RunInputs {
     double lower = 1000;

@@ -1,0 +1,278 @@
+#include "measure.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "progress.h"
+#include "schedule.h"
+#include "sort.h"
+
+namespace kestrova {
+
+namespace {
+
+struct Interrupted {};
+
+void stopIfInterrupted() {
+    if (interruptRequested) throw Interrupted{};
+}
+
+// Ends the key file's life with the run that made it, however the run ends.
+struct KeyFileRelease {
+    ~KeyFileRelease() {
+        delete[] data;
+        data = nullptr;
+        dataSize = 0;
+    }
+};
+
+class Run {
+public:
+    Run(MeasurePlan& plan, Console& console, Measurements& out)
+        : plan_(plan),
+          console_(console),
+          out_(out),
+          reps_(static_cast<int>(plan.inputs.iterations)) {}
+
+    void window();
+    void careful();
+    // Sizes whose every routine (and count, by the control window's method) is done.
+    std::size_t complete() const { return complete_; }
+
+private:
+    // Copies for one turn of routine `routine` at size index k; careful random keys are fresh per
+    // repetition: batch b, repetition r sorts key file b * reps + r of the draws that follow the
+    // key file's, the same keys for every routine of that batch.
+    void fill(Turn& turn, int size, int batch) const;
+    double timeTurn(int routine, int k, int batch, clockid_t clock, double& cpuNs);
+    void count(int k);
+
+    MeasurePlan& plan_;
+    Console& console_;
+    Measurements& out_;
+    int reps_;
+    std::size_t complete_ = 0;
+};
+
+void Run::fill(Turn& turn, int size, int batch) const {
+    const bool fresh = plan_.careful && plan_.inputs.order == KeyOrder::random;
+    for (int r = 0; r < reps_; ++r) {
+        if (fresh) {
+            turn.copy(r) = new double[size > 0 ? size : 0];
+            const std::uint64_t file = static_cast<std::uint64_t>(batch) * reps_ + r;
+            fillRandom(
+                turn.copy(r), size, plan_.inputs.upper,
+                randomSeedAfter(*plan_.inputs.seed, file * static_cast<std::uint64_t>(dataSize)));
+        } else {
+            turn.copy(r) = copyArray(data, size);
+        }
+    }
+}
+
+// Nanoseconds per sort of one turn; its CPU time per sort in cpuNs.
+double Run::timeTurn(int routine, int k, int batch, clockid_t clock, double& cpuNs) {
+    const int size = out_.sizes[k];
+    Turn turn(plan_.routines[routine], reps_);
+    fill(turn, size, batch);
+    const TurnTime time = turn.time(size, shellGaps(), clock);
+    stopIfInterrupted();
+    cpuNs = time.cpu * 1e9 / reps_;
+    return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / reps_;
+}
+
+void Run::window() {
+    const int routines = static_cast<int>(plan_.routines.size());
+    for (std::size_t k = 0; k < out_.sizes.size(); ++k) {
+        stopIfInterrupted();
+        const int size = out_.sizes[k];
+        console_.progress("\nSorting %d files:\n", size);
+        for (int i = 0; i < routines; ++i) {
+            double cpu = 0;
+            const double wall = timeTurn(i, static_cast<int>(k), 0, CLOCK_PROCESS_CPUTIME_ID, cpu);
+            const Routine& r = plan_.routines[i];
+            // The control window's line; a plug-in continues the sort indices after the five.
+            console_.progress("  Done with sort %d after %f seconds. \n",
+                              r.index >= 0 ? r.index : routineCount + i, wall * 1e-9);
+            Point& p = out_.points[i][k];
+            p.wall.push_back(wall);
+            p.cpu.push_back(cpu);
+        }
+        if (plan_.counts) count(static_cast<int>(k));
+        complete_ = k + 1;
+    }
+    out_.batches = 1;
+}
+
+void Run::careful() {
+    const int routines = static_cast<int>(plan_.routines.size());
+    const int sizes = static_cast<int>(out_.sizes.size());
+    const std::uint32_t seed = *plan_.inputs.seed;
+    Progress progress(plan_.progress, plan_.progressBar,
+                      static_cast<long long>(plan_.batches) * sizes * routines, plan_.batches);
+
+    // Warm-up: round 0's turns, untimed in effect, until the time is up.
+    const std::vector<Slot> first = shuffledRound(sizes, routines, seed, 0);
+    const auto warmStart = std::chrono::steady_clock::now();
+    for (std::size_t t = 0; !first.empty(); t = (t + 1) % first.size()) {
+        double cpu = 0;
+        timeTurn(first[t].routine, first[t].size, 0, CLOCK_THREAD_CPUTIME_ID, cpu);
+        out_.warmUpSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
+        if (out_.warmUpSeconds >= warmUpSeconds) break;
+    }
+
+    for (int b = 0; b < plan_.batches; ++b) {
+        const std::vector<Slot> order = b == 0 ? first : shuffledRound(sizes, routines, seed, b);
+        for (const Slot& s : order) {
+            Point& p = out_.points[s.routine][s.size];
+            double cpu = 0;
+            double wall = timeTurn(s.routine, s.size, b, CLOCK_THREAD_CPUTIME_ID, cpu);
+            for (int again = 0; again < maxReruns && preempted(wall, cpu); ++again) {
+                ++p.reruns;
+                ++out_.reruns;
+                wall = timeTurn(s.routine, s.size, b, CLOCK_THREAD_CPUTIME_ID, cpu);
+            }
+            p.wall.push_back(wall);
+            p.cpu.push_back(cpu);
+            progress.turnDone();
+        }
+        out_.batches = b + 1;
+        progress.roundDone(b);
+    }
+    progress.finish();
+    complete_ = out_.sizes.size();
+    if (plan_.counts) {
+        for (int k = 0; k < sizes; ++k)
+            count(k);
+    }
+}
+
+// The counting twins on a copy of size k's keys, untimed; plug-ins have none. A count that an
+// interruption cut short is not recorded.
+void Run::count(int k) {
+    const int size = out_.sizes[k];
+    for (std::size_t i = 0; i < plan_.routines.size(); ++i) {
+        const int index = plan_.routines[i].index;
+        if (index < 0) continue;
+        stopIfInterrupted();
+        std::unique_ptr<double[]> copy(copyArray(data, size));
+        long long count = 0;
+        switch (index) {
+            case 0:
+                insertionSortCount(copy.get(), size, count);
+                break;
+            case 1:
+                binaryInsertionSortCount(copy.get(), size, count);
+                break;
+            case 2:
+                shellSortCount(copy.get(), size, shellGaps(), count);
+                break;
+            case Turn::mergeIndex:
+                delete[] mergeSortCount(copy.get(), size, count);
+                break;
+            default:
+                quickSortCount(copy.get(), size, count);
+                break;
+        }
+        stopIfInterrupted();
+        out_.points[i][k].count = count;
+    }
+}
+
+// Cuts a run that stopped back to what is complete, and says why and what is kept.
+void keepComplete(const MeasurePlan& plan, Measurements& out, std::size_t completeSizes,
+                  Console& console, const char* why) {
+    char line[200];
+    if (plan.careful) {
+        // Complete rounds: every size, each point with the same number of batches.
+        for (auto& points : out.points) {
+            for (Point& p : points) {
+                p.wall.resize(std::min<std::size_t>(p.wall.size(), out.batches));
+                p.cpu.resize(std::min<std::size_t>(p.cpu.size(), out.batches));
+            }
+        }
+        if (out.batches == 0) out.sizes.clear();
+        std::snprintf(line, sizeof line, "%s: the run stopped; it keeps %d complete round%s of %d.",
+                      why, out.batches, out.batches == 1 ? "" : "s", plan.batches);
+    } else {
+        out.sizes.resize(completeSizes);
+        for (auto& points : out.points)
+            points.resize(completeSizes);
+        std::snprintf(line, sizeof line,
+                      "%s: the run stopped; its record keeps %zu complete file size%s.", why,
+                      completeSizes, completeSizes == 1 ? "" : "s");
+    }
+    if (out.sizes.empty()) {
+        for (auto& points : out.points)
+            points.clear();
+    }
+    console.notice(line);
+}
+
+}  // namespace
+
+RunEnd measure(MeasurePlan& plan, Console& console, Measurements& out) {
+    out = Measurements();
+    Run run(plan, console, out);
+    // The one place that can undo a run's work: below it the holders release what they hold as
+    // a failure passes, and here the measurements are cut back to what is complete.
+    try {
+        out.sizes =
+            plannedSizes(plan.spacing, plan.inputs.lower, plan.inputs.upper, plan.inputs.points);
+        out.points.assign(plan.routines.size(), std::vector<Point>(out.sizes.size()));
+        for (auto& points : out.points) {
+            for (Point& p : points) {
+                p.wall.reserve(plan.batches);
+                p.cpu.reserve(plan.batches);
+            }
+        }
+        const KeyFileRelease keyFileRelease;
+        if (!plan.inputs.seed) {
+            plan.inputs.seed = randomSeed(std::time(nullptr), static_cast<int>(plan.inputs.upper));
+        }
+        makeKeyFile(plan.inputs.order, plan.inputs.upper, *plan.inputs.seed);
+        if (plan.careful) {
+            run.careful();
+        } else {
+            run.window();
+        }
+        return RunEnd::completed;
+    } catch (const std::bad_alloc&) {
+        keepComplete(plan, out, run.complete(), console, "Out of memory");
+        return RunEnd::outOfMemory;
+    } catch (const Interrupted&) {
+        keepComplete(plan, out, run.complete(), console, "Interrupted");
+        return RunEnd::interrupted;
+    }
+}
+
+bool preempted(double wallNs, double cpuNs) {
+    return wallNs > cpuNs * (1.0 + preemptionShare) + preemptionFloorNs;
+}
+
+double measureMemoryEstimate(const MeasurePlan& plan, const std::vector<int>& sizes) {
+    const double keyBytes = sizeof(double);
+    const double arrayOverhead = 32.0;  // the allocator's bookkeeping per array
+    const double reps = std::trunc(plan.inputs.iterations);
+    const int largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    const double copy = keyBytes * largest + arrayOverhead;
+    const bool merge = std::any_of(plan.routines.begin(), plan.routines.end(),
+                                   [](const Routine& r) { return r.index == Turn::mergeIndex; });
+    // Merge sort holds its results beside the copies, and the call in progress up to one more
+    // file's worth in its halves.
+    const double sorting =
+        reps * (copy + sizeof(double*)) + (merge ? reps * (copy + sizeof(double*)) + copy : 0.0);
+    const double keyFile = keyBytes * std::trunc(plan.inputs.upper);
+    // Two doubles per batch of every point, and each point's own bookkeeping.
+    const double points = static_cast<double>(sizes.size()) * plan.routines.size();
+    const double record =
+        points * (2.0 * keyBytes * plan.batches + sizeof(Point)) + sizes.size() * sizeof(int);
+    return keyFile + sorting + record;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,32 @@
+// How far a careful run is: a bar redrawn in place on a terminal, a line per round elsewhere.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+namespace kestrova {
+
+class Progress {
+public:
+    // `bar`: redraw one line in place (stderr is a terminal); otherwise a line per round.
+    // Silent when `out` is null.
+    Progress(std::FILE* out, bool bar, long long totalTurns, int rounds);
+    void turnDone();
+    void roundDone(int round);
+    // Ends the bar's line, so that what follows starts on a line of its own.
+    void finish();
+
+private:
+    void draw();
+    double elapsed() const;
+    double remaining() const;  // from the pace so far; negative before the first turn
+
+    std::FILE* out_;
+    bool bar_;
+    long long total_, done_ = 0;
+    int rounds_;
+    std::chrono::steady_clock::time_point start_, lastDraw_;
+    bool drawn_ = false;
+};
+
+}  // namespace kestrova
