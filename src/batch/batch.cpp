@@ -16,9 +16,9 @@
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
-#include "measure.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "measure.h"
 #include "output_file.h"
 #include "picture.h"
 #include "summary.h"
@@ -140,8 +140,10 @@ bool picturesCanBeDrawn(const BatchOptions& o) {
 // The control window's plot shows the five routines and nothing else.
 bool pngFitsRoutines(const BatchOptions& o, const BatchReport& report) {
     if (o.png.empty() || report.hasTheFive()) return true;
-    usageLine("--png draws the control window's plot, which needs all five routines; this run "
-              "has " + std::to_string(report.routines.size()) + " of them.");
+    usageLine(
+        "--png draws the control window's plot, which needs all five routines; this run "
+        "has " +
+        std::to_string(report.routines.size()) + " of them.");
     return false;
 }
 
@@ -238,7 +240,8 @@ int runBatch(const BatchOptions& o) {
 
     // The fields as the control window checks them; then the memory this run needs.
     const double infinite = std::numeric_limits<double>::infinity();
-    std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points, in.iterations, infinite);
+    std::string refusal =
+        kestrova::runRefusal(in.lower, in.upper, in.points, in.iterations, infinite);
     if (refusal.empty()) {
         const double needed = kestrova::measureMemoryEstimate(
             plan, kestrova::plannedSizes(plan.spacing, in.lower, in.upper, in.points));

@@ -43,7 +43,8 @@ long long integer(const Json& object, const char* key, const std::string& where,
     const Json& v = member(object, key, where);
     if (!v.is_number_integer()) refuse(where + "'s \"" + key + "\" is not a whole number");
     // Unsigned values above LLONG_MAX would wrap: they are out of range anyway.
-    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(most))
+    if (v.is_number_unsigned() &&
+        v.get<unsigned long long>() > static_cast<unsigned long long>(most))
         refuse(where + "'s \"" + key + "\" is out of range");
     const long long i = v.get<long long>();
     if (i < least || i > most) refuse(where + "'s \"" + key + "\" is out of range");
@@ -70,7 +71,8 @@ void readMachine(const Json& c, MachineInfo& m) {
     optional(c, "date", [&] { m.date = text(c, "date", where); });
     optional(c, "host_name", [&] { m.hostName = text(c, "host_name", where); });
     optional(c, "cpu_model", [&] { m.cpuModel = text(c, "cpu_model", where); });
-    optional(c, "num_cpus", [&] { m.cpus = static_cast<int>(integer(c, "num_cpus", where, 0, INT_MAX)); });
+    optional(c, "num_cpus",
+             [&] { m.cpus = static_cast<int>(integer(c, "num_cpus", where, 0, INT_MAX)); });
     optional(c, "mhz_per_cpu", [&] { m.mhz = number(c, "mhz_per_cpu", where); });
     optional(c, "load_avg", [&] {
         const Json& load = c["load_avg"];
@@ -104,7 +106,8 @@ void readContext(const Json& json, BatchReport& r) {
     r.inputs.points = number(c, "points", where);
     r.inputs.iterations = number(c, "iterations", where);
     const std::string order = text(c, "order", where);
-    if (!kestrova::orderFromName(order, r.inputs.order)) refuse("the context's order \"" + order + "\" is unknown");
+    if (!kestrova::orderFromName(order, r.inputs.order))
+        refuse("the context's order \"" + order + "\" is unknown");
     r.inputs.seed = static_cast<std::uint32_t>(integer(c, "seed", where, 0, UINT32_MAX));
     const std::string method = text(c, "method", where);
     if (method != "careful" && method != "single batch")
@@ -115,7 +118,8 @@ void readContext(const Json& json, BatchReport& r) {
         const std::string spacing = text(c, "spacing", where);
         if (spacing != "linear" && spacing != "geometric")
             refuse("the context's spacing \"" + spacing + "\" is unknown");
-        r.spacing = spacing == "geometric" ? kestrova::Spacing::geometric : kestrova::Spacing::linear;
+        r.spacing =
+            spacing == "geometric" ? kestrova::Spacing::geometric : kestrova::Spacing::linear;
     });
     optional(c, "command", [&] { r.command = text(c, "command", where); });
     optional(c, "counts", [&] {
@@ -123,7 +127,8 @@ void readContext(const Json& json, BatchReport& r) {
         r.counts = c["counts"].get<bool>();
     });
     optional(c, "reruns", [&] { r.measured.reruns = integer(c, "reruns", where, 0, LLONG_MAX); });
-    optional(c, "warm_up_seconds", [&] { r.measured.warmUpSeconds = number(c, "warm_up_seconds", where); });
+    optional(c, "warm_up_seconds",
+             [&] { r.measured.warmUpSeconds = number(c, "warm_up_seconds", where); });
     optional(c, "malloc_keeps_freed_memory", [&] {
         if (!c["malloc_keeps_freed_memory"].is_boolean())
             refuse("the context's \"malloc_keeps_freed_memory\" is not true or false");
@@ -132,7 +137,8 @@ void readContext(const Json& json, BatchReport& r) {
     r.routines.clear();
     if (c.contains("routines")) {
         const Json& names = c["routines"];
-        if (!names.is_array() || names.empty()) refuse("the context's \"routines\" is not a list of names");
+        if (!names.is_array() || names.empty())
+            refuse("the context's \"routines\" is not a list of names");
         for (const Json& name : names) {
             if (!name.is_string() || name.get<std::string>().empty())
                 refuse("the context's \"routines\" holds something that is not a name");
@@ -190,7 +196,8 @@ void readBenchmarks(const Json& json, BatchReport& r) {
         const std::size_t i = routineOf(e, r, where);
         // Every size has an entry per routine, so a whole file has fewer sizes than entries: the
         // slots never outgrow the file, whatever index a damaged one names.
-        const long long k = integer(e, "size_index", where, 0, static_cast<long long>(entries.size()) - 1);
+        const long long k =
+            integer(e, "size_index", where, 0, static_cast<long long>(entries.size()) - 1);
         const int size = static_cast<int>(integer(e, "size", where, 0, INT_MAX));
         const double scale = unitScale(text(e, "time_unit", where), where);
         const double real = number(e, "real_time", where) * scale;
@@ -205,9 +212,10 @@ void readBenchmarks(const Json& json, BatchReport& r) {
         }
         if (runType != "iteration") refuse(where + "'s run_type \"" + runType + "\" is unknown");
         if (real < 0 || cpu < 0) refuse(where + " has a negative time");
-        const int b = repetitions == 1 ? 0
-                                       : static_cast<int>(integer(e, "repetition_index", where, 0,
-                                                                  repetitions - 1));
+        const int b =
+            repetitions == 1
+                ? 0
+                : static_cast<int>(integer(e, "repetition_index", where, 0, repetitions - 1));
         if (k >= sizeCount) {
             sizeCount = k + 1;
             for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -242,17 +250,22 @@ void readBenchmarks(const Json& json, BatchReport& r) {
         for (std::size_t i = 0; i < r.routines.size(); ++i) {
             const Slot& slot = slots[i][k];
             const std::string at = "size " + std::to_string(k) + " of " + r.routines[i].name;
-            if (slot.size < 0) refuse("the routines have times for unequal numbers of sizes (" + at + " is missing)");
-            if (std::count(slot.seen.begin(), slot.seen.end(), false) > 0) refuse(at + " lacks a batch");
-            if (size >= 0 && slot.size != size) refuse("the routines disagree on size " + std::to_string(k));
+            if (slot.size < 0)
+                refuse("the routines have times for unequal numbers of sizes (" + at +
+                       " is missing)");
+            if (std::count(slot.seen.begin(), slot.seen.end(), false) > 0)
+                refuse(at + " lacks a batch");
+            if (size >= 0 && slot.size != size)
+                refuse("the routines disagree on size " + std::to_string(k));
             if (r.measured.batches == 0) r.measured.batches = slot.repetitions;
-            if (slot.repetitions != r.measured.batches) refuse(at + " has another number of batches than the rest");
+            if (slot.repetitions != r.measured.batches)
+                refuse(at + " has another number of batches than the rest");
             size = slot.size;
         }
         // A run samples its sizes in ascending order; the same size twice is possible.
         if (!r.measured.sizes.empty() && size < r.measured.sizes.back())
-            refuse("its sizes decrease at size " + std::to_string(k) + " (" + std::to_string(size) + " after " +
-                   std::to_string(r.measured.sizes.back()) + ")");
+            refuse("its sizes decrease at size " + std::to_string(k) + " (" + std::to_string(size) +
+                   " after " + std::to_string(r.measured.sizes.back()) + ")");
         r.measured.sizes.push_back(size);
     }
 }

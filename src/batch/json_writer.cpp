@@ -136,12 +136,10 @@ void addEntries(const BatchReport& r, std::size_t i, std::size_t k, std::string&
             const char* name;
             double real, cpu;
             bool percentage;
-        } aggregates[] = {{"mean", wall.mean, cpu.mean, false},
-                          {"median", wall.median, cpu.median, false},
-                          {"stddev", wall.stddev, cpu.stddev, false},
-                          {"cv", wall.cv, cpu.cv, true},
-                          {"min", wall.min, cpu.min, false},
-                          {"max", wall.max, cpu.max, false}};
+        } aggregates[] = {
+            {"mean", wall.mean, cpu.mean, false},       {"median", wall.median, cpu.median, false},
+            {"stddev", wall.stddev, cpu.stddev, false}, {"cv", wall.cv, cpu.cv, true},
+            {"min", wall.min, cpu.min, false},          {"max", wall.max, cpu.max, false}};
         for (const auto& a : aggregates) {
             Json e = entry(r, i, k, std::string("_") + a.name);
             e["run_type"] = "aggregate";
@@ -178,9 +176,8 @@ Json tailJson(const BatchReport& r) {
     if (r.careful) {
         Json overlaps = Json::array();
         for (const auto& o : r.overlaps) {
-            overlaps.push_back(
-                {{"routines", {r.routines[o.first].name, r.routines[o.second].name}},
-                 {"sizes", o.sizes}});
+            overlaps.push_back({{"routines", {r.routines[o.first].name, r.routines[o.second].name}},
+                                {"sizes", o.sizes}});
         }
         tail["overlaps"] = overlaps;
     }
@@ -190,8 +187,7 @@ Json tailJson(const BatchReport& r) {
 }  // namespace
 
 bool writeJson(const BatchReport& r, const std::function<bool(const std::string&)>& sink) {
-    std::string piece =
-        "{\n  \"context\": " + nested(contextJson(r), 1) + ",\n  \"benchmarks\": [";
+    std::string piece = "{\n  \"context\": " + nested(contextJson(r), 1) + ",\n  \"benchmarks\": [";
     bool first = true;
     for (std::size_t k = 0; k < r.measured.sizes.size(); ++k) {
         for (std::size_t i = 0; i < r.routines.size(); ++i) {

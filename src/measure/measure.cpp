@@ -210,6 +210,9 @@ void keepComplete(const MeasurePlan& plan, Measurements& out, std::size_t comple
     if (out.sizes.empty()) {
         for (auto& points : out.points)
             points.clear();
+        std::snprintf(line, sizeof line,
+                      "%s: the run stopped before any %s was complete; nothing is written.", why,
+                      plan.careful ? "round" : "file size");
     }
     console.notice(line);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -165,11 +166,26 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
          {"--seed", "4294967296"},
          true,
          "--seed: Value 4294967296 not in range"},
-        {"replot without a picture", {"--replot", "run.json"}, false, "--replot requires --png"},
-        {"replot with a run's output",
-         {"--replot", "run.json", "--png", "t.png", "--csv", "t.csv"},
+        {"replot without an output", {"--replot", "run.json"}, false, "--replot needs an output"},
+        {"replot with a run's option",
+         {"--replot", "run.json", "--png", "t.png", "--routines", "quickSort"},
          false,
-         "takes no --csv"},
+         "takes no --routines"},
+        {"a routine that is not there",
+         {"--routines", "mergeSort,bogoSort"},
+         true,
+         "\"bogoSort\" is no routine; the routines are insertionSort, binaryInsertionSort, "
+         "shellSort, mergeSort, quickSort"},
+        {"a routine twice", {"--routines", "quickSort,quickSort"}, true, "names quickSort twice"},
+        {"the window's plot without all five",
+         {"--routines", "mergeSort,quickSort", "--png", "t.png"},
+         false,
+         "--png draws the control window's plot, which needs all five routines"},
+        {"geometric sizes from zero",
+         {"--spacing", "geometric", "--lower", "0"},
+         true,
+         "--spacing geometric needs --lower of at least 1"},
+        {"spacing neither way", {"--spacing", "log"}, true, "log not in"},
         {"two outputs to stdout",
          {"--csv", "-", "--json", "-"},
          false,
@@ -306,7 +322,9 @@ TEST(Files, CsvAndJsonHoldTheRecordTheRunMade) {
                 EXPECT_EQ(e["size"], c.sizes[k]);
                 EXPECT_EQ(e["run_type"], "iteration");
                 EXPECT_EQ(e["iterations"], 2);
-                EXPECT_EQ(e["real_time"].get<double>(), time) << "the CSV's time, bit for bit";
+                EXPECT_EQ(e["time_unit"], "ns") << "Google Benchmark's unit";
+                EXPECT_EQ(e["real_time"].get<double>() / 1e9, time)
+                    << "the CSV's seconds are the nanoseconds over 1e9, bit for bit";
                 EXPECT_EQ(e["count"], std::stoll(csv.rows[k][1 + routineCount + i]));
             }
         }
@@ -348,15 +366,24 @@ TEST(Files, CarefulRecordsTheMedianBatchAndKeepsEveryBatch) {
                 }
             }
             ASSERT_EQ(batches.size(), 3u);
-            ASSERT_EQ(aggregates.size(), 3u);
+            ASSERT_EQ(aggregates.size(), 6u) << "mean, median, stddev, cv, min and max";
             std::sort(batches.begin(), batches.end());
             EXPECT_EQ(aggregates["median"], batches[1]);
             EXPECT_EQ(aggregates["min"], batches[0]);
             EXPECT_EQ(aggregates["max"], batches[2]);
+            const double mean = (batches[0] + batches[1] + batches[2]) / 3;
+            EXPECT_DOUBLE_EQ(aggregates["mean"], mean);
+            double squares = 0;
+            for (double b : batches)
+                squares += (b - mean) * (b - mean);
+            EXPECT_NEAR(aggregates["stddev"], std::sqrt(squares / 2), 1e-9 * mean);
+            if (mean > 0) {
+                EXPECT_NEAR(aggregates["cv"], aggregates["stddev"] / mean, 1e-12);
+            }
             const std::string r = routines[i];
-            EXPECT_EQ(csv.number(k, r), aggregates["median"]) << "the recorded time";
-            EXPECT_EQ(csv.number(k, r + "_min"), aggregates["min"]);
-            EXPECT_EQ(csv.number(k, r + "_max"), aggregates["max"]);
+            EXPECT_EQ(csv.number(k, r), aggregates["median"] / 1e9) << "the recorded time";
+            EXPECT_EQ(csv.number(k, r + "_min"), aggregates["min"] / 1e9);
+            EXPECT_EQ(csv.number(k, r + "_max"), aggregates["max"] / 1e9);
         }
     }
 }
@@ -390,12 +417,16 @@ TEST(Replot, ASavedRunRedrawsToTheSamePicture) {
 
 TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
     Folder saved;
-    ASSERT_EQ(runProgram(saved, {"--lower", "0", "--upper", "5", "--points", "3", "--quiet",
-                                 "--json", "run.json", "--csv", "run.csv"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram(saved, {"--lower", "0", "--upper", "5", "--points", "3", "--careful",
+                           "--batches", "2", "--quiet", "--json", "run.json", "--csv", "run.csv"})
+            .status,
+        0);
     const std::string savedText = readText(saved.path("run.json"));
     const Json run = Json::parse(savedText);
+    // Entry 0 is an iteration, entry 2 the first aggregate (mean).
+    ASSERT_EQ(run["benchmarks"][0]["run_type"], "iteration");
+    ASSERT_EQ(run["benchmarks"][2]["run_type"], "aggregate");
     struct Case {
         const char* name;
         std::string text;  // the file given to --replot; empty: no file
@@ -406,20 +437,50 @@ TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
         change(j);
         return j.dump(2);
     };
+    const auto setField = [&](int entry, const char* key, Json value) {
+        return changed([=](Json& j) { j["benchmarks"][entry][key] = value; });
+    };
     const Case cases[] = {
         {"no such file", "", "cannot read in.json"},
         {"a CSV", readText(saved.path("run.csv")), "it is not JSON"},
-        {"JSON without a record", changed([](Json& j) { j.erase("record"); }),
-         "no \"record\" object"},
+        {"JSON without a context", changed([](Json& j) { j.erase("context"); }),
+         "the file has no \"context\""},
         {"an entry without its time",
          changed([](Json& j) { j["benchmarks"][2].erase("real_time"); }),
-         "benchmark 3 lacks size_index, sort_index, size, run_type or real_time"},
-        {"one entry dropped",
-         changed([](Json& j) { j["benchmarks"].erase(j["benchmarks"].size() - 1); }),
+         "benchmark 3 has no \"real_time\""},
+        {"one routine's last size dropped", changed([](Json& j) {
+             Json kept = Json::array();
+             for (const Json& e : j["benchmarks"]) {
+                 if (e["size_index"] != 2 || e["routine"] != "quickSort") kept.push_back(e);
+             }
+             j["benchmarks"] = kept;
+         }),
          "unequal numbers of sizes"},
-        {"a size index far beyond the entries",
-         changed([](Json& j) { j["benchmarks"][0]["size_index"] = 99999999; }),
-         "size_index beyond the entries"},
+        {"one batch dropped", changed([](Json& j) { j["benchmarks"].erase(0); }), "lacks a batch"},
+        {"a size index far beyond the entries", setField(0, "size_index", 99999999),
+         "benchmark 1's \"size_index\" is out of range"},
+        {"repetitions in words", setField(0, "repetitions", "one"),
+         "benchmark 1's \"repetitions\" is not a whole number"},
+        {"repetitions null", setField(0, "repetitions", nullptr),
+         "benchmark 1's \"repetitions\" is not a whole number"},
+        {"repetitions a list", setField(0, "repetitions", Json::array({1})),
+         "benchmark 1's \"repetitions\" is not a whole number"},
+        {"an aggregate named by a number", setField(2, "aggregate_name", 7),
+         "benchmark 3's \"aggregate_name\" is not a string"},
+        {"a time in words", setField(0, "real_time", "fast"),
+         "benchmark 1's \"real_time\" is not a number"},
+        {"a unit Google Benchmark never writes", setField(0, "time_unit", "weeks"),
+         "time_unit \"weeks\" is none of ns, us, ms and s"},
+        {"the seed in words", changed([](Json& j) { j["context"]["seed"] = "42"; }),
+         "the context's \"seed\" is not a whole number"},
+        {"an order it cannot have", changed([](Json& j) { j["context"]["order"] = "sideways"; }),
+         "order \"sideways\" is unknown"},
+        {"sizes that decrease", changed([](Json& j) {
+             for (Json& e : j["benchmarks"]) {
+                 if (e["size_index"] == 2) e["size"] = 1;
+             }
+         }),
+         "its sizes decrease at size 2 (1 after 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +496,53 @@ TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
     expectOneLine(runProgram(saved, {"--replot", "run.json", "--png", "./run.json"}), 2,
                   "would overwrite the run that --replot reads");
     EXPECT_EQ(readText(saved.path("run.json")), savedText);
+}
+
+TEST(Replot, EveryOutputComesBackAsTheRunWroteIt) {
+    Folder folder;
+    ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2000", "--points", "5", "--careful",
+                                  "--batches", "3", "--counts", "--seed", "8", "--quiet", "--csv",
+                                  "run.csv", "--json", "run.json", "--png", "run.png"})
+                  .status,
+              0);
+    const Outcome o = runProgram(folder, {"--replot", "run.json", "--csv", "again.csv", "--json",
+                                          "again.json", "--png", "again.png"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(readText(folder.path("again.csv")) == readText(folder.path("run.csv")))
+        << "the CSV byte for byte";
+    EXPECT_TRUE(readText(folder.path("again.png")) == readText(folder.path("run.png")));
+    // The JSON again, but for what says when and where it was written.
+    Json first = Json::parse(readText(folder.path("run.json")));
+    Json again = Json::parse(readText(folder.path("again.json")));
+    EXPECT_EQ(again["benchmarks"], first["benchmarks"]);
+    EXPECT_EQ(again["growth"], first["growth"]);
+    EXPECT_EQ(again["record"], first["record"]);
+    EXPECT_EQ(again["context"]["command"], first["context"]["command"]);
+
+    // Any unit Google Benchmark writes reads as the same times.
+    struct Unit {
+        const char* name;
+        double perNs;
+    };
+    for (const Unit& u : {Unit{"us", 1e-3}, Unit{"ms", 1e-6}}) {
+        SCOPED_TRACE(u.name);
+        Json scaled = first;
+        for (Json& e : scaled["benchmarks"]) {
+            e["time_unit"] = u.name;
+            for (const char* key : {"real_time", "cpu_time"})
+                e[key] = e[key].get<double>() * u.perNs;
+        }
+        writeText(folder.path("scaled.json"), scaled.dump());
+        ASSERT_EQ(runProgram(folder, {"--replot", "scaled.json", "--csv", "scaled.csv"}).status, 0);
+        const Csv a = readCsv(readText(folder.path("run.csv")));
+        const Csv b = readCsv(readText(folder.path("scaled.csv")));
+        ASSERT_EQ(a.rows.size(), b.rows.size());
+        for (std::size_t k = 0; k < a.rows.size(); ++k) {
+            for (const char* r : routines)
+                EXPECT_NEAR(b.number(k, r), a.number(k, r), 1e-12 * a.number(k, r) + 1e-15);
+        }
+    }
 }
 
 // A run long enough to interrupt on any machine: reversed keys keep insertion sort quadratic.

@@ -104,21 +104,22 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
         std::string line;      // on stderr
         std::vector<std::string> files;  // what the folder holds afterwards
         std::size_t rows;                // complete sizes in the CSV (and the JSON)
+        int status = 1;
     };
     const Case cases[] = {
         {"the key file",
          run,
          0,
          SIZE_MAX,
-         "Out of memory: the run stopped before it made a record.",
+         "Out of memory: the run stopped before any file size was complete; nothing is written.",
          {},
          0},
         {"Shell sort's copies at the first size",
          run,
          5,
          SIZE_MAX,
-         "Out of memory: the run stopped; its record keeps 0 complete file sizes.",
-         {"t.csv", "t.json", "t.png"},
+         "Out of memory: the run stopped before any file size was complete; nothing is written.",
+         {},
          0},
         {"quick sort's copies at the second size",
          run,
@@ -127,14 +128,16 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
          "Out of memory: the run stopped; its record keeps 1 complete file size.",
          {"t.csv", "t.json", "t.png"},
          1},
-        // 1500 sizes make a JSON text of megabytes; nothing else of the run comes near.
-        {"the JSON text",
+        // 1500 sizes make a JSON text of megabytes, written in pieces far smaller than that: no
+        // allocation of 2 MiB is needed, and none fails.
+        {"a JSON larger than any allocation allowed",
          {"--lower", "0", "--upper", "10", "--points", "1500", "--iterations", "1", "--quiet"},
          -1,
          2u << 20,
-         "t.json: out of memory",
-         {"t.csv", "t.png"},
-         1500},
+         "",
+         {"t.csv", "t.json", "t.png"},
+         1500,
+         0},
         // The pixels of 4000 x 4000 take 48 MB; the run's arrays and texts stay far below.
         {"the picture's pixels",
          largePicture,
@@ -156,8 +159,10 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
         failAt = c.failLarge;
         hugeBytes = c.failHuge;
         std::string err;
-        EXPECT_EQ(runFailing(args, err), 1);
-        EXPECT_EQ(countLines(err, c.line), 1) << err;
+        EXPECT_EQ(runFailing(args, err), c.status);
+        if (!c.line.empty()) {
+            EXPECT_EQ(countLines(err, c.line), 1) << err;
+        }
         EXPECT_EQ(folder.names(), c.files) << "whole files only, no temporary file";
         if (c.files.empty()) continue;
 
