@@ -87,6 +87,7 @@ double Run::timeTurn(int routine, int k, int batch, clockid_t clock, double& cpu
 
 void Run::window() {
     const int routines = static_cast<int>(plan_.routines.size());
+    out_.batches = 1;  // of every complete size
     for (std::size_t k = 0; k < out_.sizes.size(); ++k) {
         stopIfInterrupted();
         const int size = out_.sizes[k];
@@ -105,7 +106,6 @@ void Run::window() {
         if (plan_.counts) count(static_cast<int>(k));
         complete_ = k + 1;
     }
-    out_.batches = 1;
 }
 
 void Run::careful() {
@@ -115,15 +115,16 @@ void Run::careful() {
     Progress progress(plan_.progress, plan_.progressBar,
                       static_cast<long long>(plan_.batches) * sizes * routines, plan_.batches);
 
-    // Warm-up: round 0's turns, untimed in effect, until the time is up.
+    // Warm-up: round 0's turns, their times not kept, until the time is up: the processor's
+    // clock, the caches and the allocator settle first.
     const std::vector<Slot> first = shuffledRound(sizes, routines, seed, 0);
     const auto warmStart = std::chrono::steady_clock::now();
-    for (std::size_t t = 0; !first.empty(); t = (t + 1) % first.size()) {
+    for (std::size_t t = 0; !first.empty() && plan_.warmUp > 0; t = (t + 1) % first.size()) {
         double cpu = 0;
         timeTurn(first[t].routine, first[t].size, 0, CLOCK_THREAD_CPUTIME_ID, cpu);
         out_.warmUpSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
-        if (out_.warmUpSeconds >= warmUpSeconds) break;
+        if (out_.warmUpSeconds >= plan_.warmUp) break;
     }
 
     for (int b = 0; b < plan_.batches; ++b) {

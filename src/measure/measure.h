@@ -21,6 +21,7 @@ struct MeasurePlan {
     bool careful = false;
     int batches = 1;  // rounds of a careful run; 1 otherwise
     bool counts = false;
+    double warmUp = 0.3;  // seconds of untimed turns before a careful run's first round; 0: none
     // Where a careful run's progress goes (null: nowhere), as a bar or as a line per round.
     std::FILE* progress = nullptr;
     bool progressBar = false;
@@ -47,9 +48,6 @@ struct Measurements {
 constexpr double preemptionShare = 0.01;
 constexpr double preemptionFloorNs = 20e3;
 constexpr int maxReruns = 3;
-// Untimed turns before a careful run's first round: the processor's clock, caches and the
-// allocator settle first.
-constexpr double warmUpSeconds = 0.3;
 
 // True when a turn of this wall and CPU time (nanoseconds) was preempted.
 bool preempted(double wallNs, double cpuNs);

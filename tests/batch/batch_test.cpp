@@ -1,5 +1,6 @@
 // kestrova-batch from the outside: the real program in a private folder, its status, its stderr
 // lines and the files it leaves.
+#include <pty.h>
 #include <sys/stat.h>
 
 #include <charconv>
@@ -727,3 +728,60 @@ TEST(Console, QuietSilencesProgressButNotTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the program with its stderr on a terminal of its own; returns what the terminal showed.
+std::string onTerminal(const Args& args) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
+    std::vector<std::string> words{KESTROVA_BATCH_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(slave, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(slave);
+    std::string shown;
+    char chunk[4096];
+    // Once the program has ended and the terminal is drained, reading fails with EIO.
+    for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;)
+        shown.append(chunk, static_cast<std::size_t>(got));
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return shown;
+}
+
+}  // namespace
+
+TEST(Console, ACarefulRunShowsABarOnATerminalAndALinePerRoundElsewhere) {
+    const Args run = {"--careful", "--batches", "3", "--lower", "10", "--upper",
+                      "20",        "--points",  "2", "--seed",  "1"};
+    Folder folder;
+    const Outcome lines = runProgram(folder, run);
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(countLines(lines.err, "round "), 3) << lines.err;
+    EXPECT_EQ(countLines(lines.err, "round 3 of 3 done: 30 of 30 turns"), 1) << lines.err;
+    EXPECT_EQ(lines.err.find('\r'), std::string::npos) << "no bar drawn into a file";
+
+    Args quiet = run;
+    quiet.push_back("--quiet");
+    const Outcome silent = runProgram(folder, quiet);
+    EXPECT_EQ(countLines(silent.err, "round "), 0) << silent.err;
+    EXPECT_EQ(countLines(silent.err, "careful: 3 of 3 rounds"), 1) << "the summary stays";
+
+    const std::string shown = onTerminal(run);
+    EXPECT_NE(shown.find("] 30/30 turns"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r["), std::string::npos) << "redrawn in place";
+    EXPECT_EQ(shown.find("round 1 of 3"), std::string::npos) << "a bar instead of lines";
+    EXPECT_EQ(onTerminal(quiet).find("/30 turns"), std::string::npos) << "--quiet silences the bar";
+}
