@@ -15,16 +15,25 @@ constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
 constexpr int maxSide = 16384;
 
 const char* const description =
-    "Times five sort routines (insertion, binary insertion, Shell, merge and quick sort) over a "
-    "range of file sizes, as the Kestrova control window does, and writes what it measured: CSV, "
-    "JSON in Google Benchmark's layout, and the graph window's plot as PNG.";
+    "Times sort routines (insertion, binary insertion, Shell, merge and quick sort) over a range "
+    "of sizes (numbers of keys), as the Kestrova control window does, and writes what it "
+    "measured: CSV, JSON in Google Benchmark's layout, and the graph window's plot as PNG.";
 
 const char* const footer =
-    "Sizes are sampled from --lower to --upper in --points steps; each routine sorts --iterations "
-    "copies of the first SIZE keys of one key file per size, timed as one batch, and the time "
-    "recorded is seconds per sort. Progress goes to stderr, data to the files named (\"-\" is "
+    "Sizes are sampled from --lower to --upper in --points steps (--spacing). By default, as in "
+    "the control window, each routine sorts --iterations copies of the first SIZE keys of one "
+    "key file, size after size, timed as one batch: the time recorded is that batch's wall time "
+    "(steady clock) divided by --iterations, with the process's CPU time beside it.\n\n"
+    "With --careful, every repetition sorts keys of its own, and the run is made of --batches "
+    "rounds after a warm-up of about 0.3 s: each round times one batch of every size and routine, "
+    "in an order shuffled by the seed. A turn whose wall time exceeds its thread CPU time by more "
+    "than 1 % plus 20 us lost the processor to other work and runs again (at most 3 times). The "
+    "time recorded is the median of the batches' wall times per sort; the thread's CPU time, "
+    "min, max, mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
+    "Times are written in nanoseconds in the JSON (Google Benchmark's unit) and in seconds in "
+    "the CSV. Progress goes to stderr (a bar on a terminal), data to the files named (\"-\" is "
     "stdout). Files are written whole or not at all. Ctrl+C ends the run after the sort in "
-    "progress and writes the complete sizes; a second Ctrl+C ends at once.\n\n"
+    "progress and writes what is complete; a second Ctrl+C ends at once.\n\n"
     "With --counts, the counting twins of the routines run on the same keys. The insertion and "
     "Shell sort counting variants search forward from the start of the sorted part, so their "
     "tallies grow as n^2 even on ordered keys, where the timed routines are linear.\n\n"
