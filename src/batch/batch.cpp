@@ -1,6 +1,9 @@
 #include "batch.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <new>
 
 #include "SortGraph.h"
+#include "TextGenerator.h"
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
@@ -16,6 +20,7 @@
 #include "json_writer.h"
 #include "output_file.h"
 #include "picture.h"
+#include "signals.h"
 #include "summary.h"
 
 namespace {
@@ -41,6 +46,14 @@ std::string pngBytes(const Image& image, std::string& error) {
     return bytes;
 }
 
+// A pipe whose reader does not read makes the commit wait: the first SIGINT or SIGTERM ends
+// that wait (and the program) instead of asking for a stop that nothing would notice.
+bool commit(OutputFile& file, const std::string& content, std::string& error) {
+    if (!file.inPlace()) return file.commit(content, error);
+    const StopScope waiting(false);
+    return file.commit(content, error);
+}
+
 // Draws `sg` as the graph window would and writes it; false after saying why.
 bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
     int w = 0, h = 0;
@@ -60,7 +73,7 @@ bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
         usageLine("cannot draw " + file.path() + ": out of memory");
         return false;
     }
-    if (bytes.empty() || !file.commit(bytes, error)) {
+    if (bytes.empty() || !commit(file, bytes, error)) {
         usageLine("cannot write " + file.path() + ": " + error);
         return false;
     }
@@ -73,7 +86,7 @@ bool writeText(OutputFile& file, std::string (*make)(const BatchReport&),
                const BatchReport& report) {
     std::string error;
     try {
-        if (file.commit(make(report), error)) return true;
+        if (commit(file, make(report), error)) return true;
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }
@@ -89,17 +102,52 @@ bool openOutput(OutputFile& file, const std::string& path) {
     return false;
 }
 
+// The largest file --replot reads: a saved run takes kilobytes to a few megabytes, and the
+// parsed text needs several times its size in memory.
+constexpr std::size_t replotLimit = 64u << 20;
+const char* const tooLarge = "it is larger than 64 MiB, more than a saved run holds";
+
+// Why `entry` is no file --replot reads; empty when it is one.
+std::string notASavedRun(const struct stat& entry) {
+    if (S_ISDIR(entry.st_mode)) return "it is a directory";
+    if (S_ISFIFO(entry.st_mode)) return "it is a named pipe, not a regular file";
+    if (!S_ISREG(entry.st_mode)) return "it is a device or a socket, not a regular file";
+    if (static_cast<std::size_t>(entry.st_size) > replotLimit) return tooLarge;
+    return {};
+}
+
+// The text of the saved run --replot names; false after saying why. Only a regular file is
+// read (opening a named pipe would wait for a writer, /dev/zero never ends), and at most
+// replotLimit bytes of it.
+bool readSavedRun(const std::string& path, std::string& text) {
+    struct stat entry {};
+    std::string why = stat(path.c_str(), &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
+    // Opened without waiting, and looked at again: the name may lead elsewhere by now.
+    const int fd = why.empty() ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (why.empty() && fd < 0) why = std::strerror(errno);
+    if (why.empty()) why = fstat(fd, &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
+    char chunk[65536];
+    while (why.empty()) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = std::strerror(errno);
+        if (got <= 0) break;
+        // The file may have grown since it was looked at.
+        if (text.size() + static_cast<std::size_t>(got) > replotLimit) {
+            why = tooLarge;
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (fd >= 0) close(fd);
+    if (why.empty()) return true;
+    usageLine("cannot read " + path + ": " + why);
+    return false;
+}
+
 int replot(const BatchOptions& o) {
     std::string text;
-    std::FILE* in = std::fopen(o.replot.c_str(), "rb");
-    if (in == nullptr) {
-        usageLine("cannot read " + o.replot + ": " + std::strerror(errno));
-        return batchUsage;
-    }
-    char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        text.append(chunk, got);
-    std::fclose(in);
+    if (!readSavedRun(o.replot, text)) return batchUsage;
     std::string reason;
     std::unique_ptr<SortGraph> sg = recordFromJson(text, reason);
     if (!sg) {
@@ -146,6 +194,12 @@ int runBatch(const BatchOptions& o) {
             usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
             return batchFailed;
         }
+        const std::string font =
+            TextGenerator::fontProblem(SortGraph::labelFont, SortGraph::labelHeight);
+        if (!font.empty()) {
+            usageLine("cannot draw " + o.png + ": " + font);
+            return batchFailed;
+        }
     }
 
     BatchReport report;
@@ -165,6 +219,9 @@ int runBatch(const BatchOptions& o) {
 
     kestrova::Console console(stderr, !o.quiet);
     kestrova::Experiment experiment(in, console, kestrova::shellGaps(), report.method);
+    // From here on a first SIGINT or SIGTERM keeps what was measured: the run stops after the
+    // sort in progress, and its complete sizes are written.
+    const StopScope measuring(true);
     const kestrova::RunEnd end = experiment.perform();
     if (end == kestrova::RunEnd::refused) return batchUsage;
     std::unique_ptr<SortGraph> record = experiment.takeRecord();
@@ -182,7 +239,8 @@ int runBatch(const BatchOptions& o) {
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
 
-    if (end == kestrova::RunEnd::interrupted) return batchInterrupted;
+    // Also when the signal came after the last sort, while the files were written.
+    if (stopStatus() != 0) return stopStatus();
     if (end == kestrova::RunEnd::outOfMemory || !written) return batchFailed;
     return batchDone;
 }
