@@ -20,9 +20,6 @@ double cgroupHeadroom(const std::string& limit, const std::string& usage);
 // The two files of one cgroup that cgroupHeadroom reads.
 struct CgroupMemoryFiles {
     std::string limit, usage;
-    bool operator==(const CgroupMemoryFiles& o) const {
-        return limit == o.limit && usage == o.usage;
-    }
 };
 // Every cgroup whose memory limit binds this process, from /proc/self/cgroup (`cgroups`) and
 // /proc/self/mountinfo (`mountinfo`): for the v2 hierarchy ("0::PATH") and the v1 hierarchy with
