@@ -4,6 +4,7 @@
 #include "SortGraph.h"
 #include "SortWindow.h"
 #include "controlWindow.h"
+#include "descriptors.h"
 #include "globals.h"
 #include "process.h"
 #include "run.h"

@@ -1,10 +1,6 @@
 #include "process.h"
 
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -12,15 +8,6 @@
 #include <string>
 
 namespace kestrova {
-
-void reserveStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open returns the lowest free number, which is fd: the ones below are open by now.
-        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened != -1 && opened != fd) close(opened);
-    }
-}
 
 void ignoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);

@@ -3,10 +3,6 @@
 
 namespace kestrova {
 
-// Gives each of the descriptors 0, 1 and 2 that is closed to /dev/null. Otherwise the next file
-// the program opens, the X connection, takes the number, and console lines go into it.
-void reserveStandardDescriptors();
-
 // A console that goes away (a pipe whose reader ended) must not end the program: its writes
 // fail instead, and the console says so once.
 void ignoreBrokenPipes();

@@ -1,6 +1,8 @@
 #include "batch.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "SortGraph.h"
+#include "TextGenerator.h"
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
@@ -21,6 +25,7 @@
 #include "measure.h"
 #include "output_file.h"
 #include "picture.h"
+#include "signals.h"
 #include "summary.h"
 
 namespace {
@@ -38,6 +43,14 @@ std::string pngBytes(const Image& image, std::string& error) {
     std::string bytes = ok ? std::string(buffer, length) : std::string();
     std::free(buffer);
     return bytes;
+}
+
+// A pipe whose reader does not read makes the commit wait: the first SIGINT or SIGTERM ends
+// that wait (and the program) instead of asking for a stop that nothing would notice.
+bool commit(OutputFile& file, const std::string& content, std::string& error) {
+    if (!file.inPlace()) return file.commit(content, error);
+    const StopScope waiting(false);
+    return file.commit(content, error);
 }
 
 // Draws `sg` as the graph window would and writes it; false after saying why.
@@ -59,7 +72,7 @@ bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
         usageLine("cannot draw " + file.path() + ": out of memory");
         return false;
     }
-    if (bytes.empty() || !file.commit(bytes, error)) {
+    if (bytes.empty() || !commit(file, bytes, error)) {
         usageLine("cannot write " + file.path() + ": " + error);
         return false;
     }
@@ -71,7 +84,7 @@ bool writePicture(SortGraph& sg, const BatchOptions& o, OutputFile& file) {
 bool writeCsv(OutputFile& file, const BatchReport& report) {
     std::string error;
     try {
-        if (file.commit(toCsv(report), error)) return true;
+        if (commit(file, toCsv(report), error)) return true;
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }
@@ -83,6 +96,9 @@ bool writeCsv(OutputFile& file, const BatchReport& report) {
 bool writeJsonFile(OutputFile& file, const BatchReport& report) {
     std::string error;
     try {
+        // A pipe whose reader does not read makes the writes wait: see commit.
+        const std::optional<StopScope> waiting =
+            file.inPlace() ? std::optional<StopScope>(std::in_place, false) : std::nullopt;
         if (writeJson(report, [&](const std::string& piece) { return file.write(piece, error); }) &&
             file.commit(error))
             return true;
@@ -98,6 +114,49 @@ bool openOutput(OutputFile& file, const std::string& path) {
     std::string error;
     if (file.open(path, error)) return true;
     usageLine("cannot write " + path + ": " + error);
+    return false;
+}
+
+// The largest file --replot reads: a saved run takes kilobytes to a few megabytes, and the
+// parsed text needs several times its size in memory.
+constexpr std::size_t replotLimit = 64u << 20;
+const char* const tooLarge = "it is larger than 64 MiB, more than a saved run holds";
+
+// Why `entry` is no file --replot reads; empty when it is one.
+std::string notASavedRun(const struct stat& entry) {
+    if (S_ISDIR(entry.st_mode)) return "it is a directory";
+    if (S_ISFIFO(entry.st_mode)) return "it is a named pipe, not a regular file";
+    if (!S_ISREG(entry.st_mode)) return "it is a device or a socket, not a regular file";
+    if (static_cast<std::size_t>(entry.st_size) > replotLimit) return tooLarge;
+    return {};
+}
+
+// The text of the saved run --replot names; false after saying why. Only a regular file is
+// read (opening a named pipe would wait for a writer, /dev/zero never ends), and at most
+// replotLimit bytes of it.
+bool readSavedRun(const std::string& path, std::string& text) {
+    struct stat entry {};
+    std::string why = stat(path.c_str(), &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
+    // Opened without waiting, and looked at again: the name may lead elsewhere by now.
+    const int fd = why.empty() ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (why.empty() && fd < 0) why = std::strerror(errno);
+    if (why.empty()) why = fstat(fd, &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
+    char chunk[65536];
+    while (why.empty()) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = std::strerror(errno);
+        if (got <= 0) break;
+        // The file may have grown since it was looked at.
+        if (text.size() + static_cast<std::size_t>(got) > replotLimit) {
+            why = tooLarge;
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (fd >= 0) close(fd);
+    if (why.empty()) return true;
+    usageLine("cannot read " + path + ": " + why);
     return false;
 }
 
@@ -132,8 +191,14 @@ bool picturesCanBeDrawn(const BatchOptions& o) {
     int w = 0, h = 0;
     parseSize(o.size, w, h);
     const OffscreenGL probe(w, h);
-    if (probe.ok()) return true;
-    usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
+    if (!probe.ok()) {
+        usageLine("cannot draw " + o.png + ": no offscreen OpenGL context: " + probe.error());
+        return false;
+    }
+    const std::string font =
+        TextGenerator::fontProblem(SortGraph::labelFont, SortGraph::labelHeight);
+    if (font.empty()) return true;
+    usageLine("cannot draw " + o.png + ": " + font);
     return false;
 }
 
@@ -149,15 +214,7 @@ bool pngFitsRoutines(const BatchOptions& o, const BatchReport& report) {
 
 int replot(const BatchOptions& o) {
     std::string text;
-    std::FILE* in = std::fopen(o.replot.c_str(), "rb");
-    if (in == nullptr) {
-        usageLine("cannot read " + o.replot + ": " + std::strerror(errno));
-        return batchUsage;
-    }
-    char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        text.append(chunk, got);
-    std::fclose(in);
+    if (!readSavedRun(o.replot, text)) return batchUsage;
     BatchReport report;
     std::string reason;
     if (!readReport(text, report, reason)) {
@@ -277,6 +334,9 @@ int runBatch(const BatchOptions& o) {
     kestrova::Console console(stderr, !o.quiet);
     plan.progress = o.quiet ? nullptr : stderr;
     plan.progressBar = isatty(STDERR_FILENO) == 1;
+    // From here on a first SIGINT or SIGTERM keeps what was measured: the run stops after the
+    // sort in progress, and what is complete is written.
+    const StopScope measuring(true);
     const kestrova::RunEnd end = kestrova::measure(plan, console, report.measured);
     report.inputs = plan.inputs;
     report.command = o.command;
@@ -284,14 +344,15 @@ int runBatch(const BatchOptions& o) {
     if (!o.seedGiven) report.command += " --seed " + std::to_string(plan.inputs.seed.value_or(0));
     // Nothing complete: nothing to write.
     if (report.measured.sizes.empty() && end != kestrova::RunEnd::completed)
-        return end == kestrova::RunEnd::interrupted ? batchInterrupted : batchFailed;
+        return end == kestrova::RunEnd::interrupted ? stopStatus() : batchFailed;
 
     analyse(report);
     const bool written = files.write(report, o);
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
 
-    if (end == kestrova::RunEnd::interrupted) return batchInterrupted;
+    // Also when the signal came after the last sort, while the files were written.
+    if (stopStatus() != 0) return stopStatus();
     if (end == kestrova::RunEnd::outOfMemory || !written) return batchFailed;
     return batchDone;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "inputs.h"
 #include "status.h"
 
 namespace {
@@ -32,16 +33,22 @@ const char* const footer =
     "min, max, mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
     "Times are written in nanoseconds in the JSON (Google Benchmark's unit) and in seconds in "
     "the CSV. Progress goes to stderr (a bar on a terminal), data to the files named (\"-\" is "
-    "stdout). Files are written whole or not at all. Ctrl+C ends the run after the sort in "
-    "progress and writes what is complete; a second Ctrl+C ends at once.\n\n"
+    "stdout). Files are written whole or not at all. Ctrl+C (SIGINT) or SIGTERM ends the run "
+    "after the sort in progress and writes what is complete; a second one ends at once. Any "
+    "other signal that ends the program, and these two before a run starts, during --replot or "
+    "while an output waits for its reader, ends it at once; files not yet complete are "
+    "removed.\n\n"
     "With --counts, the counting twins of the routines run on the same keys. The insertion and "
     "Shell sort counting variants search forward from the start of the sorted part, so their "
     "tallies grow as n^2 even on ordered keys, where the timed routines are linear.\n\n"
     "Exit status:\n"
     "  0    done\n"
-    "  1    failed: an output cannot be written, memory ran out, no offscreen OpenGL\n"
+    "  1    failed: an output cannot be written, memory ran out, no offscreen OpenGL or no font\n"
     "  2    usage error, or input refused (the line says why); nothing is written\n"
-    "  130  interrupted: the complete sizes were written";
+    "  130  interrupted by Ctrl+C (SIGINT): the complete sizes were written, unless a second\n"
+    "       one (or one outside a run) ended the program at once\n"
+    "  143  the same for SIGTERM\n"
+    "  128+N  ended at once by another signal N (129 SIGHUP, 131 SIGQUIT, 138 SIGUSR1, ...)";
 
 // "./a.csv", "sub/../a.csv" and a link to a.csv are one file. Empty when it cannot be resolved.
 std::filesystem::path resolved(const std::string& name) {
@@ -56,6 +63,14 @@ bool sameFile(const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;
     const std::filesystem::path pa = resolved(a), pb = resolved(b);
     return pa.empty() || pb.empty() ? a == b : pa == pb;
+}
+
+// CLI11's Range calls a text that is no number at all "not in range": say what is wrong with it.
+std::string notWholeNumber(std::string& text) {
+    const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos)
+        return {};
+    return "\"" + text + "\" is not a whole number";
 }
 
 // Checks that CLI11's table cannot express. Empty when the options make sense together.
@@ -80,12 +95,14 @@ std::string checkOptions(const BatchOptions& o) {
         }
     }
     if (!o.replot.empty()) return {};
+    const std::string notFinite =
+        kestrova::notFiniteRefusal(o.lower, o.upper, o.points, o.iterations);
+    if (!notFinite.empty()) return notFinite;
     if (o.spacing == "geometric" && !(o.lower >= 1)) {
         return "--spacing geometric needs --lower of at least 1: equal ratios never reach 0.";
     }
-    if (!(o.upper > o.lower) && std::isfinite(o.upper) && std::isfinite(o.lower)) {
-        return "--upper must be above --lower; nothing would be measured.";
-    }
+    if (!(o.upper > o.lower)) return "--upper must be above --lower; nothing would be measured.";
+    if (o.points < 1.0) return "--points must be at least 1; nothing would be measured.";
     if (o.iterations < 1.0) return "--iterations must be at least 1; nothing would be measured.";
     return {};
 }
@@ -141,6 +158,7 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--seed", o.seed,
                    "Seed of the random keys (default: calendar seconds times the "
                    "key count, as the control window); always reported")
+        ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{4294967295u}));
     app.add_flag("--quiet", o.quiet, "No progress lines (warnings, refusals and summary stay)");
     app.add_option("--csv", o.csv, "Write the times as CSV to FILE (- for stdout)")
@@ -173,6 +191,7 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         "work interrupted run again; records the median batch's wall time, with CPU time, min, "
         "max, mean, stddev and cv beside it");
     app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
+        ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(1, 1000))
         ->needs(careful)
         ->capture_default_str();
@@ -207,11 +226,27 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
             return batchUsage;
         }
     }
-    // An empty name would drop that output silently, after a run that was made for it.
-    for (const char* name : {"--csv", "--json", "--png", "--replot"}) {
-        const CLI::Option* option = app.get_option(name);
+    // An empty name would drop that output silently, after a run that was made for it; an empty
+    // number would read as 0.
+    const struct {
+        const char* name;
+        const char* needs;
+    } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},   {"--png", "a file name"},
+                 {"--replot", "a file name"}, {"--lower", "a number"},     {"--upper", "a number"},
+                 {"--points", "a number"},    {"--iterations", "a number"}};
+    for (const auto& text : texts) {
+        const CLI::Option* option = app.get_option(text.name);
         if (option->count() > 0 && option->as<std::string>().empty()) {
-            usageLine(std::string(name) + " needs a file name.");
+            usageLine(std::string(text.name) + " needs " + text.needs + ".");
+            return batchUsage;
+        }
+    }
+    // Options that change only a picture would be silently ignored without one.
+    const bool picture = !o.png.empty();
+    for (const char* name : {"--size", "--linear"}) {
+        if (app.get_option(name)->count() > 0 && !picture) {
+            usageLine(std::string(name) +
+                      " changes only a picture, and none is asked for (--png).");
             return batchUsage;
         }
     }

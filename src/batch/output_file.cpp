@@ -18,13 +18,56 @@ constexpr int maxTemporaries = 8;
 char temporaries[maxTemporaries][PATH_MAX];
 volatile std::sig_atomic_t temporaryUsed[maxTemporaries];
 
+// Written once, before any output is opened; read by open.
+bool stdoutClosed = false;
+
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Follows the links that `path` names, one after the other, to the name that is no link: the
+// file to replace or to make. False with a reason for links that lead round in a loop (or more
+// of them than the kernel itself follows in one lookup, 40).
+bool followLinks(std::string& path, std::string& error) {
+    for (int followed = 0; followed <= 40; ++followed) {
+        struct stat entry {};
+        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return true;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof link)) {
+            error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        const std::string to(link, static_cast<std::size_t>(length));
+        // A relative link is read from the folder that holds it.
+        const std::size_t slash = path.rfind('/');
+        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    }
+    error = "its links lead round in a loop";
+    return false;
+}
+
+// The temporary file's name for `base`: ".BASE.XXXXXX", with BASE cut (at a character's start,
+// for UTF-8 names) where the whole would pass the longest name the folder `dir` takes.
+std::string temporaryName(std::string base, const std::string& dir) {
+    const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX) - 8;
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    return "." + base + ".XXXXXX";
+}
+
 }  // namespace
+
+void OutputFile::standardOutputClosed() {
+    stdoutClosed = true;
+}
 
 void OutputFile::removeAllTemporaries() {
     for (int i = 0; i < maxTemporaries; ++i) {
@@ -35,19 +78,24 @@ void OutputFile::removeAllTemporaries() {
 bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     if (path == "-") {
+        if (stdoutClosed) {
+            error = "standard output was closed when the program started";
+            return false;
+        }
         open_ = true;
         return true;
     }
     target_ = path;
+    if (!followLinks(target_, error)) return false;
     struct stat target {};
-    if (stat(path.c_str(), &target) == 0) {
+    if (stat(target_.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) {
             error = "it is a folder";
             return false;
         }
         if (!S_ISREG(target.st_mode)) {
             // Without a reader a pipe would block the open until one came: refuse it instead.
-            fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd_ < 0 || fcntl(fd_, F_SETFL, 0) != 0) {
                 error = errno == ENXIO ? "it is a pipe that nothing reads" : std::strerror(errno);
                 return false;
@@ -56,17 +104,27 @@ bool OutputFile::open(const std::string& path, std::string& error) {
             open_ = true;
             return true;
         }
-        if (access(path.c_str(), W_OK) != 0) {
+        if (access(target_.c_str(), W_OK) != 0) {
             error = "it is not writable";
             return false;
         }
         char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) != nullptr) target_ = resolved;
+        if (realpath(target_.c_str(), resolved) != nullptr) target_ = resolved;
+        replaces_ = true;
+        mode_ = target.st_mode & 07777;
+        owner_ = target.st_uid;
+        group_ = target.st_gid;
+    } else if (errno != ENOENT) {
+        // A name too long, a folder on the way that is not one or cannot be searched: the
+        // rename at the end would fail the same way, after the run.
+        error = std::strerror(errno);
+        return false;
     }
     const std::size_t slash = target_.rfind('/');
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string dir = directoryOf(target_);
-    const std::string pattern = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+    const std::string pattern =
+        (dir == "/" ? "" : dir) + "/" +
+        temporaryName(slash == std::string::npos ? target_ : target_.substr(slash + 1), dir);
     if (pattern.size() >= PATH_MAX) {
         error = "the path is too long";
         return false;
@@ -121,10 +179,20 @@ bool OutputFile::commit(std::string& error) {
         }
         return true;
     }
-    // Readable like any file the user makes (mkstemp's are private), then durable, then in place.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    // The replaced file's mode and owner, or readable like any file the user makes (mkstemp's
+    // are private); then durable, then in place.
+    if (replaces_) {
+        // Owner first: a change of owner clears the set-ID bits, which the mode then restores.
+        // Only root may give a file away; a member of the group may still keep the group.
+        const bool ownerKept =
+            fchown(fd_, owner_, group_) == 0 ||
+            (fchown(fd_, static_cast<uid_t>(-1), group_) == 0 && owner_ == geteuid());
+        fchmod(fd_, ownerKept ? mode_ : mode_ & 0777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd_, 0666 & ~mask);
+    }
     if (fsync(fd_) != 0 || close(fd_) != 0) {
         error = std::strerror(errno);
         fd_ = -1;

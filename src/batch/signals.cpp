@@ -5,9 +5,75 @@
 
 #include "experiment.h"
 #include "output_file.h"
-#include "status.h"
 
 namespace {
+
+// Written by StopScope; read by the handlers.
+volatile sig_atomic_t graceful = 0;
+// Written by the handler of the first SIGINT or SIGTERM of a run that may stop; read by
+// stopStatus.
+volatile sig_atomic_t stopSignal = 0;
+
+// Signals whose default action ends the program without a core dump, plus SIGQUIT and SIGXCPU,
+// which would leave one: each removes the temporary files first. The real-time signals end it
+// too; they are added in installSignalHandlers.
+const struct {
+    int number;
+    const char* name;
+} endingSignals[] = {
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"}, {SIGSTKFLT, "SIGSTKFLT"},
+    {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},
+    {SIGPWR, "SIGPWR"},
+};
+
+// Appends `text` to line[0, length) within `size`; async-signal-safe.
+void append(char* line, int& length, int size, const char* text) {
+    while (*text != '\0' && length < size - 1)
+        line[length++] = *text++;
+}
+
+// Ends the program as `number` asks: no unfinished file left, one line, status 128 + number.
+// Only async-signal-safe calls: the signal may have come in the middle of anything.
+[[noreturn]] void endNow(int number) {
+    OutputFile::removeAllTemporaries();
+    char line[128];
+    int length = 0;
+    append(line, length, sizeof line, "kestrova-batch: ended by ");
+    const char* name = nullptr;
+    for (const auto& s : endingSignals) {
+        if (s.number == number) name = s.name;
+    }
+    if (name != nullptr) {
+        append(line, length, sizeof line, name);
+    } else {
+        char digits[12];
+        int n = 0;
+        for (int value = number; n == 0 || value > 0; value /= 10)
+            digits[n++] = static_cast<char>('0' + value % 10);
+        append(line, length, sizeof line, "signal ");
+        while (n > 0 && length < static_cast<int>(sizeof line) - 1)
+            line[length++] = digits[--n];
+    }
+    append(line, length, sizeof line, "; files not yet complete were removed.\n");
+    if (write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
+        // nowhere left to say it
+    }
+    _exit(128 + number);
+}
+
+void onStop(int number) {
+    if (graceful && !kestrova::interruptRequested) {
+        stopSignal = number;
+        kestrova::interruptRequested = 1;
+        return;
+    }
+    endNow(number);
+}
+
+void onEnd(int number) {
+    endNow(number);
+}
 
 // A crash (in a graphics driver short of memory, say) still takes no half-written file with it.
 void onCrash(int number) {
@@ -16,29 +82,40 @@ void onCrash(int number) {
     raise(number);
 }
 
-void onInterrupt(int) {
-    if (kestrova::interruptRequested) {
-        OutputFile::removeAllTemporaries();
-        _exit(batchInterrupted);
-    }
-    kestrova::interruptRequested = 1;
+void handle(int number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // One handler at a time: a second signal waits until the first one's handler returns.
+    for (const auto& s : endingSignals)
+        sigaddset(&action.sa_mask, s.number);
+    action.sa_flags = flags;
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace
 
-void installInterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    struct sigaction crash {};
-    crash.sa_handler = onCrash;
-    sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_RESETHAND;
-    for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
-        sigaction(number, &crash, nullptr);
-    // A reader that goes away (| head) is an output that failed, reported as such.
+void installSignalHandlers() {
+    for (const auto& s : endingSignals)
+        handle(s.number, s.number == SIGINT || s.number == SIGTERM ? onStop : onEnd, SA_RESTART);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        handle(number, onEnd, SA_RESTART);
+    for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSYS})
+        handle(number, onCrash, SA_RESETHAND);
+    // A reader that goes away (| head) is an output that failed, reported as such; so is a file
+    // beyond the size limit (ulimit -f), which would otherwise end the program half-written.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+int stopStatus() {
+    return stopSignal != 0 ? 128 + stopSignal : 0;
+}
+
+StopScope::StopScope(bool gracefulStop) : outer_(graceful != 0) {
+    graceful = gracefulStop ? 1 : 0;
+}
+
+StopScope::~StopScope() {
+    graceful = outer_ ? 1 : 0;
 }

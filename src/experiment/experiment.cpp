@@ -14,8 +14,6 @@
 
 namespace kestrova {
 
-volatile std::sig_atomic_t interruptRequested = 0;
-
 namespace {
 
 constexpr int mergeSortIndex = 3;
@@ -234,24 +232,34 @@ void Experiment::countSize(SizeMeasurement& m, int size) {
         stopIfInterrupted();
         std::unique_ptr<double[]> copy(copyArray(data, size));
         long long count = 0;
-        switch (index) {
-            case 0:
-                insertionSortCount(copy.get(), size, count);
-                break;
-            case 1:
-                binaryInsertionSortCount(copy.get(), size, count);
-                break;
-            case 2:
-                shellSortCount(copy.get(), size, gaps_, count);
-                break;
-            case mergeSortIndex:
-                delete[] mergeSortCount(copy.get(), size, count);
-                break;
-            default:
-                quickSortCount(copy.get(), size, count);
-                break;
+        // The twins abandon a count part-way when an interruption comes: it is not recorded, and
+        // neither is the size.
+        try {
+            countOne(index, copy.get(), size, count);
+        } catch (const CountAbandoned&) {
+            throw Interrupted{};
         }
         m.counts[index] = count;
+    }
+}
+
+void Experiment::countOne(int index, double* copy, int size, long long& count) const {
+    switch (index) {
+        case 0:
+            insertionSortCount(copy, size, count);
+            break;
+        case 1:
+            binaryInsertionSortCount(copy, size, count);
+            break;
+        case 2:
+            shellSortCount(copy, size, gaps_, count);
+            break;
+        case mergeSortIndex:
+            delete[] mergeSortCount(copy, size, count);
+            break;
+        default:
+            quickSortCount(copy, size, count);
+            break;
     }
 }
 

@@ -25,7 +25,8 @@
 namespace kestrova {
 
 // Set (from a signal handler) to end a run early: the sort call in progress finishes, no further
-// sort starts, and the size in progress is dropped. Nothing else in a run writes it.
+// sort starts, a count in progress is abandoned, and the size in progress is dropped. Nothing else
+// in a run writes it. Defined in the sort library, whose counting twins read it too (sort.h).
 extern volatile std::sig_atomic_t interruptRequested;
 
 // How each routine's time at a size is taken.
@@ -88,6 +89,7 @@ private:
     };
     TurnResult timeTurn(int index, int size, int reps, int batch);
     void countSize(SizeMeasurement& m, int size);
+    void countOne(int index, double* copy, int size, long long& count) const;
     void stopIfInterrupted() const;
 
     RunInputs in_;

@@ -107,8 +107,7 @@ double runMemoryEstimate(double lower, double upper, double points, double itera
     return keyFile + sorting + record;
 }
 
-std::string runRefusal(double lower, double upper, double points, double iterations,
-                       double availableBytes) {
+std::string notFiniteRefusal(double lower, double upper, double points, double iterations) {
     const struct {
         const char* label;
         double value;
@@ -120,6 +119,13 @@ std::string runRefusal(double lower, double upper, double points, double iterati
         if (!std::isfinite(field.value))
             return std::string(field.label) + " must be a finite number.";
     }
+    return {};
+}
+
+std::string runRefusal(double lower, double upper, double points, double iterations,
+                       double availableBytes) {
+    std::string refusal = notFiniteRefusal(lower, upper, points, iterations);
+    if (!refusal.empty()) return refusal;
     if (lower < 0.0) return "File Lower Bound must be 0 or more.";
     if (upper >= intLimit) return "File Upper Bound must be below 2147483648.";
     if (points >= intLimit || points <= -intLimit - 1.0) {

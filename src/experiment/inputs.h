@@ -47,6 +47,9 @@ std::vector<int> sampleSizes(double lower, double upper, double points);
 // Bytes a run holds at its peak: key file, copies, merge sort's results and working memory, and
 // the record's entries. Same preconditions as sampleSizes, and iterations >= 1.
 double runMemoryEstimate(double lower, double upper, double points, double iterations);
+// Empty when all four inputs are finite numbers; otherwise runRefusal's line that names the first
+// that is not. It holds whatever the other inputs are.
+std::string notFiniteRefusal(double lower, double upper, double points, double iterations);
 // Empty when a run can honour these inputs (read as raw doubles, after the silent guards
 // upper > lower and iterations >= 1 have passed); otherwise the console line that says why not.
 std::string runRefusal(double lower, double upper, double points, double iterations,

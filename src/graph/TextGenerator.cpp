@@ -87,67 +87,77 @@ std::vector<GLubyte> glBitmapRows(const FT_Bitmap& bitmap) {
     return rows;
 }
 
-// Fills lists base .. base + 254 from the face; returns false with a text when nothing can be.
-bool buildGlyphLists(GLuint base, const char* fontName, int height, std::string& failure) {
+// The face fontconfig picks for the name, sized as a Windows font height: positive asks for the
+// cell height (ascent + descent), negative for the em height, 0 for a default size. False with a
+// text when there is none; `library` and `face` are then released.
+bool openFace(const char* fontName, int height, FT_Library& library, FT_Face& face,
+              std::string& failure) {
+    library = nullptr;
+    face = nullptr;
     int index = 0;
     const std::string file = matchBoldFont(fontName, index);
     if (file.empty()) {
         failure = std::string("no font matches \"") + fontName + "\"";
         return false;
     }
-    FT_Library library = nullptr;
     FT_Error error = FT_Init_FreeType(&library);
     if (error != 0) {
         failure = freetypeError("cannot initialise FreeType", error);
+        library = nullptr;
         return false;
     }
-    FT_Face face = nullptr;
     error = FT_New_Face(library, file.c_str(), index, &face);
     if (error == 0) {
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        // As a Windows font height: positive asks for the cell height (ascent + descent),
-        // negative for the em height, 0 for a default size.
         FT_Size_RequestRec request{};
         request.type = height < 0 ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_CELL;
         request.height = static_cast<FT_Long>(height == 0 ? 16 : (height < 0 ? -height : height))
                          << 6;
         error = FT_Request_Size(face, &request);
-        if (error != 0) failure = freetypeError(("cannot size " + file).c_str(), error);
+        if (error == 0) return true;
+        failure = freetypeError(("cannot size " + file).c_str(), error);
+        FT_Done_Face(face);
     } else {
         failure = freetypeError(("cannot open " + file).c_str(), error);
     }
-
-    if (error == 0) {
-        const GLubyte none = 0;  // Mesa drops a null glBitmap inside a display list
-        for (int code = 0; code < kGlyphCount; ++code) {
-            glNewList(base + code, GL_COMPILE);
-            const FT_UInt glyph = FT_Get_Char_Index(face, unicodeOf(code));
-            // A code the font lacks draws nothing and does not move the raster position.
-            if (glyph != 0 &&
-                FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-                const FT_GlyphSlot slot = face->glyph;
-                const std::vector<GLubyte> rows = glBitmapRows(slot->bitmap);
-                const auto width = static_cast<GLsizei>(slot->bitmap.width);
-                const auto rowCount = static_cast<GLsizei>(slot->bitmap.rows);
-                // The bitmap's origin goes to the raster position: the left end of the baseline.
-                glBitmap(width, rowCount, static_cast<GLfloat>(-slot->bitmap_left),
-                         static_cast<GLfloat>(rowCount - slot->bitmap_top),
-                         static_cast<GLfloat>((slot->advance.x + 32) >> 6), 0.0f,
-                         rows.empty() ? &none : rows.data());
-            }
-            glEndList();
-        }
-        FT_Done_Face(face);
-    } else if (face != nullptr) {
-        FT_Done_Face(face);
-    }
     FT_Done_FreeType(library);
-    return error == 0;
+    library = nullptr;
+    face = nullptr;
+    return false;
+}
+
+// Fills lists base .. base + 254 from the face; returns false with a text when nothing can be.
+bool buildGlyphLists(GLuint base, const char* fontName, int height, std::string& failure) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (!openFace(fontName, height, library, face, failure)) return false;
+    const GLubyte none = 0;  // Mesa drops a null glBitmap inside a display list
+    for (int code = 0; code < kGlyphCount; ++code) {
+        glNewList(base + code, GL_COMPILE);
+        const FT_UInt glyph = FT_Get_Char_Index(face, unicodeOf(code));
+        // A code the font lacks draws nothing and does not move the raster position.
+        if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            const FT_GlyphSlot slot = face->glyph;
+            const std::vector<GLubyte> rows = glBitmapRows(slot->bitmap);
+            const auto width = static_cast<GLsizei>(slot->bitmap.width);
+            const auto rowCount = static_cast<GLsizei>(slot->bitmap.rows);
+            // The bitmap's origin goes to the raster position: the left end of the baseline.
+            glBitmap(width, rowCount, static_cast<GLfloat>(-slot->bitmap_left),
+                     static_cast<GLfloat>(rowCount - slot->bitmap_top),
+                     static_cast<GLfloat>((slot->advance.x + 32) >> 6), 0.0f,
+                     rows.empty() ? &none : rows.data());
+        }
+        glEndList();
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return true;
 }
 
 }  // namespace
 
-TextGenerator::TextGenerator(const char* fontName, int height) {
+TextGenerator::TextGenerator(const char* fontName, int height, bool printErrors)
+    : printErrors_(printErrors) {
     listBase = createOpenGLFont(fontName, height);
     this->height = height;
 }
@@ -156,15 +166,31 @@ TextGenerator::~TextGenerator() {
     if (listBase != 0) glDeleteLists(listBase, kListCount);
 }
 
+std::string TextGenerator::fontProblem(const char* fontName, int height) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string failure;
+    if (!openFace(fontName != nullptr ? fontName : "", height, library, face, failure))
+        return failure;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return {};
+}
+
+void TextGenerator::fail(const std::string& text) {
+    if (failure_.empty()) failure_ = text;
+    if (printErrors_) printError(text);
+}
+
 GLuint TextGenerator::createOpenGLFont(const char* strFontName, int height) {
     const GLuint base = glGenLists(kListCount);
     const GLenum glError = glGetError();
-    if (glError != GL_NO_ERROR) {
+    if (glError != GL_NO_ERROR && printErrors_) {
         std::printf("OpenGL error: %s\n", reinterpret_cast<const char*>(gluErrorString(glError)));
         std::fflush(stdout);
     }
     if (base == 0) {
-        printError("no OpenGL display lists could be reserved for the font");
+        fail("no OpenGL display lists could be reserved for the font");
         return base;
     }
     // The lists take a copy of each bitmap as unpacked now, so the unpack state must describe
@@ -178,7 +204,7 @@ GLuint TextGenerator::createOpenGLFont(const char* strFontName, int height) {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     std::string failure;
     if (!buildGlyphLists(base, strFontName != nullptr ? strFontName : "", height, failure)) {
-        printError(failure);
+        fail(failure);
     }
     glPopClientAttrib();
     return base;

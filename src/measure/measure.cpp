@@ -163,22 +163,26 @@ void Run::count(int k) {
         stopIfInterrupted();
         std::unique_ptr<double[]> copy(copyArray(data, size));
         long long count = 0;
-        switch (index) {
-            case 0:
-                insertionSortCount(copy.get(), size, count);
-                break;
-            case 1:
-                binaryInsertionSortCount(copy.get(), size, count);
-                break;
-            case 2:
-                shellSortCount(copy.get(), size, shellGaps(), count);
-                break;
-            case Turn::mergeIndex:
-                delete[] mergeSortCount(copy.get(), size, count);
-                break;
-            default:
-                quickSortCount(copy.get(), size, count);
-                break;
+        try {
+            switch (index) {
+                case 0:
+                    insertionSortCount(copy.get(), size, count);
+                    break;
+                case 1:
+                    binaryInsertionSortCount(copy.get(), size, count);
+                    break;
+                case 2:
+                    shellSortCount(copy.get(), size, shellGaps(), count);
+                    break;
+                case Turn::mergeIndex:
+                    delete[] mergeSortCount(copy.get(), size, count);
+                    break;
+                default:
+                    quickSortCount(copy.get(), size, count);
+                    break;
+            }
+        } catch (const CountAbandoned&) {
+            throw Interrupted{};
         }
         stopIfInterrupted();
         out_.points[i][k].count = count;

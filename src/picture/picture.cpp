@@ -14,7 +14,12 @@ bool renderGraph(SortGraph& sg, int w, int h, Image& image, std::string& error) 
         error = "no offscreen OpenGL context: " + gl.error();
         return false;
     }
-    TextGenerator text(SortGraph::labelFont, SortGraph::labelHeight);
+    // A plot without its labels and numbers is no picture of the record.
+    TextGenerator text(SortGraph::labelFont, SortGraph::labelHeight, false);
+    if (!text.failure().empty()) {
+        error = text.failure();
+        return false;
+    }
     drawGraphFrame(sg, w, h, &text);
     image = gl.read();
     return true;

@@ -7,10 +7,25 @@
 
 #include "sort.h"
 
+namespace kestrova {
+// Defined beside its only readers in this library, so that the sort routines link on their own.
+volatile std::sig_atomic_t interruptRequested = 0;
+}  // namespace kestrova
+
+namespace {
+
+// Between two steps of a counting twin: an interruption abandons the count.
+inline void abandonIfInterrupted() {
+    if (kestrova::interruptRequested) throw CountAbandoned{};
+}
+
+}  // namespace
+
 // Not stable (a key lands in front of its equals); quadratic. Sorts array[0, size) by a forward
 // scan for each key's place; adds 1 per key compared and 1 per key moved or stored.
 void insertionSortCount(double* array, int size, long long& count) {
     for (int i = 1; i < size; ++i) {
+        abandonIfInterrupted();
         const double key = array[i];
         int j = 0;
         ++count;
@@ -33,6 +48,7 @@ void insertionSortCount(double* array, int size, long long& count) {
 // per key moved or stored.
 void binaryInsertionSortCount(double* array, int size, long long& count) {
     for (int i = 1; i < size; ++i) {
+        abandonIfInterrupted();
         const double key = array[i];
         ++count;
         int lo = 0;
@@ -63,6 +79,7 @@ void shellSortCount(double* array, int size, const std::vector<int>& sequence, l
     for (const int h : sequence) {
         if (h >= size) continue;
         for (int i = h; i < size; i += h) {
+            abandonIfInterrupted();
             const double key = array[i];
             int j = 0;
             ++count;
@@ -110,9 +127,10 @@ double* mergeCount(const double* left, const double* right, int lSize, int rSize
 // Not stable (its small pieces go to insertionSortCount); n log n. mergeSort's steps; adds 1 per
 // key copied out of a small piece, plus the tallies of the routines it calls.
 double* mergeSortCount(double* array, int size, long long& count) {
+    abandonIfInterrupted();
     if (size <= 5) {
-        double* result = new double[size];
         insertionSortCount(array, size, count);
+        double* result = new double[size];  // after the call that may throw, so never lost
         std::copy(array, array + size, result);
         count += size;
         return result;
@@ -131,6 +149,7 @@ double* mergeSortCount(double* array, int size, long long& count) {
 // advance, 3 per swap, plus insertionSortCount's tally for pieces of up to 3 keys.
 void quickSortCount(double* array, int size, long long& count) {
     while (size > 3) {
+        abandonIfInterrupted();
         const int mid = size / 2;
         if ((array[mid] - array[size - 1]) * (array[mid] - array[0]) < 0) {
             std::swap(array[mid], array[0]);

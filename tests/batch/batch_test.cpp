@@ -106,14 +106,6 @@ struct Bounds {
     }
 };
 
-// What a table's case expects of stderr: the status and the one line it holds.
-void expectOneLine(const Outcome& o, int status, const std::string& phrase) {
-    EXPECT_EQ(o.status, status);
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
-    EXPECT_EQ(o.out, "");
-}
-
 const Args outputs = {"--csv", "t.csv", "--json", "t.json", "--png", "t.png"};
 
 TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
@@ -200,6 +192,24 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
          false,
          "two outputs name the same file"},
         {"empty file name", {"--csv", "", "--json", "t.json"}, false, "--csv needs a file name"},
+        {"empty number of points", {"--points", ""}, true, "--points needs a number."},
+        {"empty lower bound", {"--lower", ""}, true, "--lower needs a number."},
+        {"no points", {"--points", "0"}, true, "--points must be at least 1; nothing would be"},
+        {"points below zero", {"--points", "-1"}, true, "--points must be at least 1;"},
+        {"half a point", {"--points", "0.5"}, true, "--points must be at least 1;"},
+        {"infinite lower bound",
+         {"--lower", "inf"},
+         true,
+         "File Lower Bound must be a finite number."},
+        {"seed that is no number", {"--seed", "text"}, true, "--seed: \"text\" is not a whole"},
+        {"linear scale without a picture",
+         {"--linear", "--csv", "t.csv"},
+         false,
+         "--linear changes only a picture, and none is asked for (--png)."},
+        {"picture size without a picture",
+         {"--size", "800x400", "--json", "t.json"},
+         false,
+         "--size changes only a picture, and none is asked for (--png)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,33 +561,42 @@ const Args longRun = {"--order", "reversed", "--upper", "60000",  "--iterations"
                       "2",       "--csv",    "t.csv",   "--json", "t.json"};
 
 TEST(Interrupt, TheFirstKeepsTheCompleteSizesInWholeFiles) {
-    Folder folder;
-    Args args = longRun;
-    for (const char* a : {"--lower", "0", "--points", "6"})
-        args.push_back(a);
-    Program program(folder, args);
-    // Size 0 is done when size 12000 starts.
-    ASSERT_TRUE(program.awaitStderr("Sorting", 2)) << readText(folder.stderrPath());
-    kill(program.pid(), SIGINT);
-    EXPECT_EQ(program.wait(), 130);
-    const std::string err = readText(folder.stderrPath());
-    int interrupted = 0;
-    for (const std::string& line : split(err, '\n'))
-        interrupted += line.rfind("Interrupted:", 0) == 0;
-    EXPECT_EQ(interrupted, 1) << err;
+    struct Case {
+        int number;
+        const char* name;
+        int status;
+    };
+    const Case cases[] = {{SIGINT, "SIGINT (Ctrl+C)", 130}, {SIGTERM, "SIGTERM", 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        Args args = longRun;
+        for (const char* a : {"--lower", "0", "--points", "6"})
+            args.push_back(a);
+        Program program(folder, args);
+        // Size 0 is done when size 12000 starts.
+        ASSERT_TRUE(program.awaitStderr("Sorting", 2)) << readText(folder.stderrPath());
+        kill(program.pid(), c.number);
+        EXPECT_EQ(program.wait(), c.status);
+        const std::string err = readText(folder.stderrPath());
+        int interrupted = 0;
+        for (const std::string& line : split(err, '\n'))
+            interrupted += line.rfind("Interrupted:", 0) == 0;
+        EXPECT_EQ(interrupted, 1) << err;
 
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"t.csv", "t.json"}));
-    const Csv csv = readCsv(readText(folder.path("t.csv")));
-    const std::vector<int> sizes = sizesOf(csv);
-    ASSERT_GE(sizes.size(), 1u);
-    ASSERT_LT(sizes.size(), 6u);
-    const std::vector<int> all{0, 12000, 24000, 36000, 48000, 60000};
-    EXPECT_EQ(sizes, std::vector<int>(all.begin(), all.begin() + sizes.size()));
-    EXPECT_NE(err.find("keeps " + std::to_string(sizes.size()) + " complete file size"),
-              std::string::npos)
-        << err;
-    const Json json = Json::parse(readText(folder.path("t.json")));
-    EXPECT_EQ(json["benchmarks"].size(), routineCount * sizes.size()) << "equal lengths";
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"t.csv", "t.json"}));
+        const Csv csv = readCsv(readText(folder.path("t.csv")));
+        const std::vector<int> sizes = sizesOf(csv);
+        ASSERT_GE(sizes.size(), 1u);
+        ASSERT_LT(sizes.size(), 6u);
+        const std::vector<int> all{0, 12000, 24000, 36000, 48000, 60000};
+        EXPECT_EQ(sizes, std::vector<int>(all.begin(), all.begin() + sizes.size()));
+        EXPECT_NE(err.find("keeps " + std::to_string(sizes.size()) + " complete file size"),
+                  std::string::npos)
+            << err;
+        const Json json = Json::parse(readText(folder.path("t.json")));
+        EXPECT_EQ(json["benchmarks"].size(), routineCount * sizes.size()) << "equal lengths";
+    }
 }
 
 TEST(Interrupt, TheSecondEndsAtOnceAndLeavesNoFile) {
@@ -590,13 +609,20 @@ TEST(Interrupt, TheSecondEndsAtOnceAndLeavesNoFile) {
     // Sent one after the other to a running program, the second signal can come after the run
     // that the first one ended has written its files (when the first lands between two sorts, the
     // run ends at once). Stopped, the program takes both together when it goes on. Two SIGINTs
-    // would merge into one while it waits, so SIGTERM, its twin, is the second.
+    // would merge into one while it waits, so SIGTERM, its twin, is the second (SIGINT, the
+    // lower number, is taken first). The status is the one of the signal that ended it.
     ASSERT_TRUE(program.stop());
     kill(program.pid(), SIGINT);
     kill(program.pid(), SIGTERM);
     kill(program.pid(), SIGCONT);
-    EXPECT_EQ(program.wait(), 130);
-    EXPECT_EQ(countLines(readText(folder.stderrPath()), "Interrupted:"), 0) << "ended at once";
+    EXPECT_EQ(program.wait(), 143);
+    const std::string err = readText(folder.stderrPath());
+    EXPECT_EQ(countLines(err, "Interrupted:"), 0) << "ended at once";
+    EXPECT_EQ(countLines(err,
+                         "kestrova-batch: ended by SIGTERM; files not yet complete were "
+                         "removed."),
+              1)
+        << err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "no target, no temporary file";
 }
 
@@ -610,7 +636,9 @@ TEST(Memory, AnAddressSpaceLimitTooSmallForTheRunIsRefusedUpFront) {
     Args args = {"--lower", "1000000", "--upper", "2000000",      "--points",
                  "2",       "--order", "ordered", "--iterations", "4"};
     args.insert(args.end(), outputs.begin(), outputs.end());
-    expectOneLine(runProgram(folder, args, 100u << 20), 2, "MiB of memory, but only");
+    Launch launch;
+    launch.addressSpace = 100u << 20;
+    expectOneLine(runProgram(folder, args, launch), 2, "MiB of memory, but only");
     EXPECT_EQ(folder.names(), std::vector<std::string>{});
 }
 

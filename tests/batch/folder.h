@@ -61,6 +61,8 @@ public:
     std::string path(const std::string& name) const { return work() + "/" + name; }
     std::string stdoutPath() const { return root_ + "/stdout"; }
     std::string stderrPath() const { return root_ + "/stderr"; }
+    // A file of the test's own beside work(), out of the program's sight.
+    std::string beside(const std::string& name) const { return root_ + "/" + name; }
     // Every entry of work(), hidden ones too, sorted.
     std::vector<std::string> names() const {
         std::vector<std::string> names;

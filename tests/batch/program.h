@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,12 +18,18 @@
 #error "KESTROVA_BATCH_PROGRAM names the kestrova-batch binary"
 #endif
 
+// How the program is started, beyond its arguments.
+struct Launch {
+    rlim_t addressSpace = RLIM_INFINITY;   // RLIMIT_AS in bytes, as `ulimit -v` would set it
+    rlim_t fileSize = RLIM_INFINITY;       // RLIMIT_FSIZE in bytes, as `ulimit -f` would set it
+    int closed = -1;                       // 0, 1 or 2: that standard descriptor starts closed
+    std::vector<std::string> environment;  // NAME=VALUE, over the test's own environment
+};
+
 // One start of the program. Its status is the exit status, or minus the signal that ended it.
 class Program {
 public:
-    // `addressSpace` (bytes) becomes the program's RLIMIT_AS, as `ulimit -v` would set it.
-    Program(const Folder& folder, const std::vector<std::string>& args,
-            rlim_t addressSpace = RLIM_INFINITY)
+    Program(const Folder& folder, const std::vector<std::string>& args, const Launch& launch = {})
         : folder_(folder) {
         std::vector<std::string> words{KESTROVA_BATCH_PROGRAM};
         words.insert(words.end(), args.begin(), args.end());
@@ -30,6 +37,18 @@ public:
         for (std::string& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables = launch.environment;
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string variable = *v;
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            if (std::none_of(launch.environment.begin(), launch.environment.end(),
+                             [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+                variables.push_back(variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
         const std::string work = folder.work(), out = folder.stdoutPath(),
                           err = folder.stderrPath();
         pid_ = fork();
@@ -42,9 +61,16 @@ public:
             dup2(in, 0);
             dup2(o, 1);
             dup2(e, 2);
-            const rlimit limit{addressSpace, addressSpace};
-            if (addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-            execv(argv[0], argv.data());
+            for (int fd : {in, o, e}) {
+                if (fd > 2) close(fd);
+            }
+            if (launch.closed >= 0) close(launch.closed);
+            const rlimit space{launch.addressSpace, launch.addressSpace};
+            if (launch.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &space) != 0)
+                _exit(126);
+            const rlimit size{launch.fileSize, launch.fileSize};
+            if (launch.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
     }
@@ -86,6 +112,30 @@ public:
         }
         return false;
     }
+    // True once the program has ended, polled for a minute at most: a hang, not a slow machine.
+    bool awaitEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ended()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // True once the program has its handler of `number` in place (SigCgt of /proc/PID/status),
+    // so that the signal is taken, not the default action; polled for a minute at most.
+    bool awaitHandler(int number) {
+        const std::string path = "/proc/" + std::to_string(pid_) + "/status";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline && !ended()) {
+            const std::string status = readText(path);
+            const std::size_t at = status.find("SigCgt:");
+            if (at != std::string::npos &&
+                (std::stoull(status.substr(at + 7), nullptr, 16) >> (number - 1) & 1) != 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
     // Stops the program (SIGSTOP) and returns once it is stopped: signals sent then wait, and
     // are all taken together when it goes on (SIGCONT).
     bool stop() {
@@ -121,8 +171,16 @@ struct Outcome {
 
 // Runs the program to its end.
 inline Outcome runProgram(const Folder& folder, const std::vector<std::string>& args,
-                          rlim_t addressSpace = RLIM_INFINITY) {
-    Program program(folder, args, addressSpace);
+                          const Launch& launch = {}) {
+    Program program(folder, args, launch);
     const int status = program.wait();
     return {status, readText(folder.stdoutPath()), readText(folder.stderrPath())};
+}
+
+// What a table's case expects of stderr: the status and the one line it holds.
+inline void expectOneLine(const Outcome& o, int status, const std::string& phrase) {
+    EXPECT_EQ(o.status, status);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
 }

@@ -144,6 +144,35 @@ TEST(Experiment, AnInterruptionKeepsTheCompleteSizesOnly) {
     }
 }
 
+TEST(CountingTwins, AnInterruptionAbandonsEachAtItsNextStep) {
+    // At a size where a twin counts for hours, an interruption must still end it at once; the
+    // timed routines never look (sort.h).
+    constexpr int size = 100000;
+    struct Case {
+        const char* name;
+        void (*count)(double*, int, long long&);
+    };
+    const Case cases[] = {
+        {"insertion sort", insertionSortCount},
+        {"binary insertion sort", binaryInsertionSortCount},
+        {"Shell sort",
+         [](double* a, int n, long long& c) { shellSortCount(a, n, kestrova::shellGaps(), c); }},
+        {"merge sort", [](double* a, int n, long long& c) { delete[] mergeSortCount(a, n, c); }},
+        {"quick sort", quickSortCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> keys(size);
+        for (int i = 0; i < size; ++i)
+            keys[i] = size - i;
+        long long count = 0;
+        kestrova::interruptRequested = 1;
+        EXPECT_THROW(c.count(keys.data(), size, count), CountAbandoned);
+        kestrova::interruptRequested = 0;
+        EXPECT_LT(count, size) << "abandoned before its first pass was through";
+    }
+}
+
 TEST(Console, AFailedWriteIsSaidOnceAndEndsTheProgressLines) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
@@ -185,9 +214,75 @@ TEST(AvailableMemory, EachLimitGivesItsHeadroomOrInfinity) {
         {"cgroup, unreadable", kestrova::cgroupHeadroom("", ""), none},
         {"cgroup, headroom", kestrova::cgroupHeadroom("1073741824\n", "73741824\n"), 1e9},
         {"cgroup, overdrawn", kestrova::cgroupHeadroom("1000\n", "2000\n"), 0.0},
+        {"cgroup v1, no limit", kestrova::cgroupHeadroom("9223372036854771712\n", "557776896\n"),
+         none},
+        {"cgroup v1, headroom", kestrova::cgroupHeadroom("1073741824\n", "73741824\n"), 1e9},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.expected) << c.name;
+    }
+}
+
+// Which groups' limits bind the process: /proc/self/cgroup names its group in each hierarchy,
+// /proc/self/mountinfo where each hierarchy is mounted and which group the mount shows at its
+// root.
+TEST(AvailableMemory, TheLimitsOfTheProcesssGroupAndEveryGroupAboveItAreRead) {
+    using Files = std::vector<kestrova::CgroupMemoryFiles>;
+    const auto v2 = [](const std::string& dir) {
+        return kestrova::CgroupMemoryFiles{dir + "/memory.max", dir + "/memory.current"};
+    };
+    const auto v1 = [](const std::string& dir) {
+        return kestrova::CgroupMemoryFiles{dir + "/memory.limit_in_bytes",
+                                           dir + "/memory.usage_in_bytes"};
+    };
+    const std::string unified =
+        "30 23 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw,nsdelegate\n";
+    // systemd's hybrid layout: v1 controllers, v2 beside them under "unified".
+    const std::string hybrid =
+        "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+        "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+        "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+        "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+    struct Case {
+        const char* name;
+        std::string cgroups, mountinfo;
+        Files expected;
+    };
+    const Case cases[] = {
+        {"v2",
+         "0::/user.slice/run\n",
+         unified,
+         {v2("/sys/fs/cgroup/user.slice/run"), v2("/sys/fs/cgroup/user.slice"),
+          v2("/sys/fs/cgroup")}},
+        {"v1 memory, v2 without controllers at its root",
+         "4:memory:/api/job\n1:cpu:/\n0::/\n",
+         hybrid,
+         {v1("/sys/fs/cgroup/memory/api/job"), v1("/sys/fs/cgroup/memory/api"),
+          v1("/sys/fs/cgroup/memory"), v2("/sys/fs/cgroup/unified")}},
+        {"v1 memory mounted with other controllers",
+         "3:cpu,memory:/a\n",
+         "40 23 0:40 / /cg rw - cgroup cgroup rw,cpu,memory\n",
+         {v1("/cg/a"), v1("/cg")}},
+        {"a container that sees its own group at the mount's root",
+         "0::/docker/abc\n",
+         "30 23 0:26 /docker/abc /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+         {v2("/sys/fs/cgroup")}},
+        {"a mount point with a space in its name",
+         "0::/\n",
+         "30 23 0:26 / /mnt/cgroup\\040two rw - cgroup2 cgroup2 rw\n",
+         {v2("/mnt/cgroup two")}},
+        {"no memory controller in v1", "3:cpu:/a\n", hybrid, {}},
+        {"nothing mounted", "0::/a\n", "", {}},
+        {"no cgroup file", "", unified, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Files got = kestrova::cgroupMemoryFiles(c.cgroups, c.mountinfo);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].limit, c.expected[i].limit);
+            EXPECT_EQ(got[i].usage, c.expected[i].usage);
+        }
     }
 }
 
