@@ -8,14 +8,17 @@
 #include "globals.h"
 #include "process.h"
 #include "run.h"
+#include "saved.h"
 
-int main() {
+int main(int argc, char** argv) {
     kestrova::reserveStandardDescriptors();
     kestrova::ignoreBrokenPipes();
     kestrova::warnOnce();
     Fl::scheme("plastic");
     fillShellGaps();
     buildControlWindow(run, showGraph)->show();
+    // Runs that kestrova-batch saved, named on the command line, join the list.
+    openSavedRuns(argc - 1, argv + 1);
     // Returns once no window of the program is shown, graph windows included; by then every
     // graph window has been destroyed with its nested loop.
     Fl::run();

@@ -24,6 +24,7 @@
 #include "json_writer.h"
 #include "measure.h"
 #include "output_file.h"
+#include "run_file.h"
 #include "picture.h"
 #include "signals.h"
 #include "summary.h"
@@ -117,49 +118,6 @@ bool openOutput(OutputFile& file, const std::string& path) {
     return false;
 }
 
-// The largest file --replot reads: a saved run takes kilobytes to a few megabytes, and the
-// parsed text needs several times its size in memory.
-constexpr std::size_t replotLimit = 64u << 20;
-const char* const tooLarge = "it is larger than 64 MiB, more than a saved run holds";
-
-// Why `entry` is no file --replot reads; empty when it is one.
-std::string notASavedRun(const struct stat& entry) {
-    if (S_ISDIR(entry.st_mode)) return "it is a directory";
-    if (S_ISFIFO(entry.st_mode)) return "it is a named pipe, not a regular file";
-    if (!S_ISREG(entry.st_mode)) return "it is a device or a socket, not a regular file";
-    if (static_cast<std::size_t>(entry.st_size) > replotLimit) return tooLarge;
-    return {};
-}
-
-// The text of the saved run --replot names; false after saying why. Only a regular file is
-// read (opening a named pipe would wait for a writer, /dev/zero never ends), and at most
-// replotLimit bytes of it.
-bool readSavedRun(const std::string& path, std::string& text) {
-    struct stat entry {};
-    std::string why = stat(path.c_str(), &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
-    // Opened without waiting, and looked at again: the name may lead elsewhere by now.
-    const int fd = why.empty() ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (why.empty() && fd < 0) why = std::strerror(errno);
-    if (why.empty()) why = fstat(fd, &entry) != 0 ? std::strerror(errno) : notASavedRun(entry);
-    char chunk[65536];
-    while (why.empty()) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) why = std::strerror(errno);
-        if (got <= 0) break;
-        // The file may have grown since it was looked at.
-        if (text.size() + static_cast<std::size_t>(got) > replotLimit) {
-            why = tooLarge;
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (fd >= 0) close(fd);
-    if (why.empty()) return true;
-    usageLine("cannot read " + path + ": " + why);
-    return false;
-}
-
 // The files a run or a replot writes, opened before the work so that an unwritable path shows
 // at once.
 struct Outputs {
@@ -214,7 +172,11 @@ bool pngFitsRoutines(const BatchOptions& o, const BatchReport& report) {
 
 int replot(const BatchOptions& o) {
     std::string text;
-    if (!readSavedRun(o.replot, text)) return batchUsage;
+    std::string why;
+    if (!readSavedRun(o.replot, text, why)) {
+        usageLine("cannot read " + o.replot + ": " + why);
+        return batchUsage;
+    }
     BatchReport report;
     std::string reason;
     if (!readReport(text, report, reason)) {

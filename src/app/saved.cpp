@@ -1,0 +1,52 @@
+#include "saved.h"
+
+#include <FL/Fl_Select_Browser.H>
+
+#include <cstdio>
+
+#include "SortGraph.h"
+#include "globals.h"
+#include "json_reader.h"
+#include "run_file.h"
+
+bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal) {
+    std::string text, why;
+    BatchReport report;
+    if (!readSavedRun(path, text, why)) {
+        refusal = "Cannot open " + path + ": " + why + ".";
+        return false;
+    }
+    if (!readReport(text, report, why)) {
+        refusal =
+            "Cannot open " + path + ": it is not a run that kestrova-batch saved (" + why + ").";
+        return false;
+    }
+    run.record = windowRecord(report);
+    if (!run.record) {
+        std::string names;
+        for (const ReportRoutine& routine : report.routines)
+            names += (names.empty() ? "" : ", ") + routine.name;
+        refusal = "Cannot open " + path +
+                  ": the graph window plots the five routines, and this run timed " + names + ".";
+        return false;
+    }
+    run.line = kestrova::runLabels(report.inputs).browserLine;
+    return true;
+}
+
+void openSavedRuns(int count, const char* const* paths) {
+    for (int i = 0; i < count; ++i) {
+        SavedRun run;
+        std::string refusal;
+        if (!openSavedRun(paths[i], run, refusal)) {
+            std::printf("%s\n", refusal.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        // Line n of the browser shows record n - 1: both grow in the same step.
+        kestrova::sortGraphs.push_back(run.record.get());
+        run.record.release();
+        kestrova::graphBrowser->add(run.line.c_str());
+        kestrova::graphBrowser->value(static_cast<int>(kestrova::sortGraphs.size()));
+    }
+}
