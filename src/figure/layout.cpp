@@ -204,7 +204,7 @@ private:
     TextMeasure measure_;
     FigureLayout out_;
     Range keys_, times_;
-    bool logKeys_ = false, anyZero_ = false, anyBand_ = false;
+    bool logKeys_ = false, anyZero_ = false, anyBand_ = false, oneSize_ = false;
     Scale keyScale_, timeScale_;
     std::vector<Tick> keyTicks_, timeTicks_;
     bool legendRight_ = true;
@@ -238,12 +238,14 @@ void Builder::collectRanges() {
     }
     // Keys: a lone size (or none) gets room on both sides.
     if (keys_.empty()) keys_ = {0, 1};
-    if (keys_.hi == keys_.lo) {
+    oneSize_ = keys_.hi == keys_.lo;
+    if (oneSize_) {
         if (logKeys_) {
             keys_ = {keys_.lo / std::sqrt(10.0), keys_.hi * std::sqrt(10.0)};
         } else {
+            // Centred, even below 0 keys: the key axis labels no negative sizes.
             const double half = std::max(1.0, std::fabs(keys_.lo) / 2);
-            keys_ = {std::max(0.0, keys_.lo - half), keys_.hi + half};
+            keys_ = {keys_.lo - half, keys_.hi + half};
         }
     }
     // Times: a log axis spans a decade at least, so that a flat curve is not drawn as steep
@@ -392,7 +394,15 @@ void Builder::drawGridAndTicks() {
 void Builder::drawSeries() {
     const Rect& p = out_.plot;
     const double zeroY = p.bottom - m_.marker - m_.line;
-    const auto px = [&](double v) { return clampTo(keyScale_(v), p.left, p.right); };
+    // At a single size every routine stands on one column: each is moved a little aside, so
+    // that their ranges do not cover one another.
+    int series = 0;
+    const auto dodge = [&]() {
+        if (!oneSize_) return 0.0;
+        const double count = static_cast<double>(data_.series.size());
+        return (series - (count - 1) / 2) * 3 * m_.marker;
+    };
+    const auto px = [&](double v) { return clampTo(keyScale_(v) + dodge(), p.left, p.right); };
     const auto py = [&](double v) {
         if (timeScale_.log && v <= 0) return p.bottom - m_.frame;
         return clampTo(timeScale_(v), p.top, p.bottom);
@@ -400,6 +410,7 @@ void Builder::drawSeries() {
     // Bands first, all of them, so that no band covers another routine's curve.
     for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
         const FigureSeries& s = data_.series[si];
+        series = si;
         if (s.low.size() != s.x.size() || s.high.size() != s.x.size()) continue;
         std::vector<std::size_t> run;
         const auto flush = [&]() {
@@ -444,6 +455,7 @@ void Builder::drawSeries() {
     }
     for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
         const FigureSeries& s = data_.series[si];
+        series = si;
         LinePrim curve;
         curve.colour = s.colour;
         curve.width = m_.line;
@@ -464,6 +476,7 @@ void Builder::drawSeries() {
     }
     for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
         const FigureSeries& s = data_.series[si];
+        series = si;
         const bool band = s.low.size() == s.x.size() && s.high.size() == s.x.size();
         for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
             if (!finite(s.x[i]) || !finite(s.y[i])) continue;
