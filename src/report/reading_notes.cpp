@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "report.h"
+#include "report_page.h"
 
 namespace kestrova {
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "report_page.h"
 
 #include <cmath>
 
@@ -53,7 +53,7 @@ footer { margin-top: 2.5rem; color: #6a6a72; font-size: .8rem; }
   .axis, .hint { display: none; }
   h2 { break-after: avoid; }
   figure, tr, dl, pre, li { break-inside: avoid; }
-  .figures svg { max-height: 60vh; }
+  footer { break-before: avoid; }
   .scroll { overflow: visible; }
   pre { background: none; border: 1px solid #ccc; }
 }

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "report.h"
+#include "report_page.h"
 #include "sample_page.h"
 
 using namespace kestrova;

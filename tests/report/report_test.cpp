@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "report.h"
+#include "report_page.h"
 #include "sample_page.h"
 
 using namespace kestrova;

@@ -5,7 +5,7 @@
 
 #include "../figure/sample_data.h"
 #include "layout.h"
-#include "report.h"
+#include "report_page.h"
 #include "svg_writer.h"
 
 inline std::string sampleSvg(const kestrova::FigureData& data) {
