@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 # Debian packages the program, its tests, its benchmarks and its Debian package need. fluid is
-# needed only because Debian's FLTK CMake package refuses to load without it. The last line
+# needed only because Debian's FLTK CMake package refuses to load without it. cairo draws the
+# figures; chromium opens the HTML report in its test. The last line
 # makes and checks the package: the manual page, dpkg-shlibdeps (and `file`, with which CPack
 # finds the programs to hand it), the desktop entry's validator, and man to render the page.
 KESTROVA_PACKAGES=(
@@ -10,8 +11,8 @@ KESTROVA_PACKAGES=(
     libfltk1.3-dev fluid libx11-dev
     libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
-    libcli11-dev nlohmann-json3-dev libpng-dev
-    libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev libpng-dev libcairo2-dev
+    libgtest-dev libbenchmark-dev chromium
     xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
 )

@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
+#include "figures.h"
 #include "json_reader.h"
 #include "json_writer.h"
 #include "output_file.h"
@@ -81,6 +82,41 @@ bool writeText(OutputFile& file, std::string (*make)(const BatchReport&),
     return false;
 }
 
+// Draws the run's figure in the format its name asks for and writes it; false after saying why.
+bool writeFigure(const BatchReport& report, const BatchOptions& o, OutputFile& file) {
+    kestrova::FigureFormat format = kestrova::FigureFormat::svg;
+    kestrova::figureFormatFor(o.figure, format);
+    int w = 0, h = 0;
+    parseSize(o.figureSize, w, h);
+    std::string bytes, error;
+    try {
+        if (!kestrova::renderFigure(figureData(report, o.linear), format, w, h, bytes, error)) {
+            usageLine("cannot draw " + file.path() + ": " + error);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        usageLine("cannot draw " + file.path() + ": out of memory");
+        return false;
+    }
+    if (!file.commit(bytes, error)) {
+        usageLine("cannot write " + file.path() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+// Writes the run's HTML report; false after saying why.
+bool writeReport(const BatchReport& report, const BatchOptions& o, OutputFile& file) {
+    std::string error;
+    try {
+        if (file.commit(kestrova::reportHtml(reportPage(report, o)), error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    usageLine("cannot write " + file.path() + ": " + error);
+    return false;
+}
+
 bool openOutput(OutputFile& file, const std::string& path) {
     if (path.empty()) return true;
     std::string error;
@@ -134,8 +170,9 @@ int runBatch(const BatchOptions& o) {
         return batchUsage;
     }
 
-    OutputFile csv, json, png;
-    if (!openOutput(csv, o.csv) || !openOutput(json, o.json) || !openOutput(png, o.png))
+    OutputFile csv, json, png, figure, html;
+    if (!openOutput(csv, o.csv) || !openOutput(json, o.json) || !openOutput(png, o.png) ||
+        !openOutput(figure, o.figure) || !openOutput(html, o.report))
         return batchFailed;
     if (!o.png.empty()) {
         // A picture that cannot be drawn is known now, not after the run.
@@ -179,6 +216,8 @@ int runBatch(const BatchOptions& o) {
     if (csv.isOpen() && !writeText(csv, toCsv, report)) written = false;
     if (json.isOpen() && !writeText(json, toJson, report)) written = false;
     if (png.isOpen() && !writePicture(*record, o, png)) written = false;
+    if (figure.isOpen() && !writeFigure(report, o, figure)) written = false;
+    if (html.isOpen() && !writeReport(report, o, html)) written = false;
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
 

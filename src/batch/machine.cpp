@@ -59,12 +59,15 @@ MachineInfo readMachine() {
     if (gethostname(host, sizeof host - 1) == 0) m.hostName = host;
     m.cpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 
+    // The first processor's lines; the others repeat them.
     std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.rfind("cpu MHz", 0) == 0) {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos) m.mhz = std::atof(line.c_str() + colon + 1);
-            break;
+    for (std::string line; std::getline(cpuinfo, line) && !line.empty();) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        if (line.rfind("cpu MHz", 0) == 0) m.mhz = std::atof(line.c_str() + colon + 1);
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t start = line.find_first_not_of(" \t", colon + 1);
+            if (start != std::string::npos) m.cpuModel = line.substr(start);
         }
     }
     for (int index = 0;; ++index) {

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
+#include "figure.h"
 #include "status.h"
 
 namespace {
@@ -17,7 +19,8 @@ constexpr int maxSide = 16384;
 const char* const description =
     "Times five sort routines (insertion, binary insertion, Shell, merge and quick sort) over a "
     "range of file sizes, as the Kestrova control window does, and writes what it measured: CSV, "
-    "JSON in Google Benchmark's layout, and the graph window's plot as PNG.";
+    "JSON in Google Benchmark's layout, the graph window's plot as PNG, a figure as SVG, PDF or "
+    "PNG, and a self-contained HTML report.";
 
 const char* const footer =
     "Sizes are sampled from --lower to --upper in --points steps; each routine sorts --iterations "
@@ -60,9 +63,25 @@ std::string checkOptions(const BatchOptions& o) {
     if (!o.replot.empty() && !o.png.empty() && sameFile(o.replot, o.png)) {
         return "--png " + o.png + " would overwrite the run that --replot reads.";
     }
-    const std::string* outputs[] = {&o.csv, &o.json, &o.png};
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
+    kestrova::FigureFormat format;
+    if (!o.figure.empty() && !kestrova::figureFormatFor(o.figure, format)) {
+        return "--figure " + o.figure + " must end in .svg, .pdf or .png, which say its format.";
+    }
+    if (!parseSize(o.figureSize, w, h)) {
+        return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
+    }
+    if (w < kestrova::minFigureWidth || h < kestrova::minFigureHeight ||
+        w > kestrova::maxFigureSide || h > kestrova::maxFigureSide) {
+        char bounds[128];
+        std::snprintf(bounds, sizeof bounds, "--figure-size must lie between %dx%d and %dx%d.",
+                      kestrova::minFigureWidth, kestrova::minFigureHeight, kestrova::maxFigureSide,
+                      kestrova::maxFigureSide);
+        return bounds;
+    }
+    const std::string* outputs[] = {&o.csv, &o.json, &o.png, &o.figure, &o.report};
+    constexpr int outputCount = sizeof outputs / sizeof outputs[0];
+    for (int a = 0; a < outputCount; ++a) {
+        for (int b = a + 1; b < outputCount; ++b) {
             if (!outputs[a]->empty() && !outputs[b]->empty() &&
                 sameFile(*outputs[a], *outputs[b])) {
                 return *outputs[a] == "-" ? "only one output can go to standard output (-)."
@@ -128,7 +147,21 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
         ->type_name("WxH")
         ->capture_default_str();
-    app.add_flag("--linear", o.linear, "Plot seconds instead of log10 seconds");
+    app.add_flag("--linear", o.linear,
+                 "Plot seconds instead of log10 seconds; the figure and the report open on a "
+                 "linear time axis");
+    app.add_option("--figure", o.figure,
+                   "Write a figure for slides and papers to FILE: .svg (text stays text), .pdf "
+                   "or .png, by its extension; --linear for a linear time axis")
+        ->type_name("FILE");
+    app.add_option("--figure-size", o.figureSize,
+                   "Size of the figure: PNG pixels, SVG and PDF points; text grows with it")
+        ->type_name("WxH")
+        ->capture_default_str();
+    app.add_option("--report", o.report,
+                   "Write a self-contained HTML report to FILE: the figure (log and linear), the "
+                   "times, the verdicts, the method and the command that repeats the run")
+        ->type_name("FILE.html");
     app.add_option("--replot", o.replot,
                    "Redraw a run that kestrova-batch saved as JSON, with "
                    "--png, without running it")
@@ -159,9 +192,9 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
     }
     if (!o.replot.empty()) {
         // A redraw measures nothing: options of a run would be silently ignored.
-        for (const char* name :
-             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--csv",
-              "--json", "--counts", "--careful", "--batches"}) {
+        for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
+                                 "--seed", "--csv", "--json", "--counts", "--careful", "--batches",
+                                 "--figure", "--figure-size", "--report"}) {
             if (app.get_option(name)->count() > 0) {
                 usageLine(std::string("--replot redraws a saved run and takes no ") + name +
                           "; it takes --png, --size and --linear.");
@@ -170,7 +203,7 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         }
     }
     // An empty name would drop that output silently, after a run that was made for it.
-    for (const char* name : {"--csv", "--json", "--png", "--replot"}) {
+    for (const char* name : {"--csv", "--json", "--png", "--figure", "--report", "--replot"}) {
         const CLI::Option* option = app.get_option(name);
         if (option->count() > 0 && option->as<std::string>().empty()) {
             usageLine(std::string(name) + " needs a file name.");
