@@ -1,9 +1,13 @@
 #include "cairo_writer.h"
 
 #include <cairo-pdf.h>
+#include <png.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "cairo_text.h"
 
@@ -113,6 +117,78 @@ int pixels(double length) {
     return static_cast<int>(std::ceil(length));
 }
 
+struct PngOutput {
+    std::string* bytes;
+    std::string error;
+};
+
+void pngError(png_structp png, png_const_charp message) {
+    static_cast<PngOutput*>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+    try {
+        out.bytes->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");  // back to setjmp: no exception through libpng
+    }
+}
+
+void pngFlush(png_structp) {}
+
+// Encodes cairo's pixels without filters at zlib level 3: a figure is mostly flat colour, which
+// compresses nearly as well so as with cairo's own encoder (adaptive filters, level 6), in a
+// quarter of the time. The rows are read where cairo left them, 32 bits per pixel with the
+// unused byte dropped. Nothing between setjmp and the end of libpng's work owns memory, so a
+// jump back skips no destructor.
+bool encodePng(cairo_surface_t* surface, std::string& bytes, std::string& error) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y)
+        rows[y] = data + static_cast<std::ptrdiff_t>(y) * stride;
+    // A pixel is one native 32-bit word 0xXXRRGGBB: in memory B, G, R, X on a little-endian
+    // machine and X, R, G, B on a big-endian one.
+    const std::uint32_t probe = 1;
+    unsigned char lowFirst = 0;
+    std::memcpy(&lowFirst, &probe, 1);
+    PngOutput out{&bytes, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, pngError, pngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, &info);
+        throw std::bad_alloc();
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        if (out.error == "out of memory") throw std::bad_alloc();
+        error = out.error;
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    if (lowFirst == 1) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
 
 void drawLayout(cairo_t* cr, const FigureLayout& layout) {
@@ -126,15 +202,21 @@ bool pngBytes(const FigureLayout& layout, std::string& bytes, std::string& error
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(layout.width), pixels(layout.height));
     cairo_t* cr = cairo_create(surface);
     drawLayout(cr, layout);
-    cairo_status_t status = cairo_status(cr);
+    const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     bytes.clear();
-    if (status == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        status = cairo_surface_write_to_png_stream(surface, append, &bytes);
+    bool ok = false;
+    try {
+        if (succeeded(status, error)) {
+            cairo_surface_flush(surface);
+            ok = encodePng(surface, bytes, error);
+        }
+    } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
     }
     cairo_surface_destroy(surface);
-    return succeeded(status, error);
+    return ok;
 }
 
 bool pdfBytes(const FigureLayout& layout, const std::string& title, std::string& bytes,
