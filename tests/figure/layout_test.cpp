@@ -164,6 +164,13 @@ const DataCase dataCases[] = {
          return d;
      }},
     {"no routines", [] { return FigureData{}; }},
+    {"routines without a size (a run stopped before its first)",
+     [] {
+         FigureData d = sampleFigure();
+         for (auto& s : d.series)
+             s.x = s.y = s.low = s.high = {};
+         return d;
+     }},
     {"title and subtitle longer than a line",
      [] {
          FigureData d = sampleFigure();
