@@ -1,9 +1,10 @@
 # Shared by run.sh and test.sh: install what is missing, configure and build one preset.
 # Sourced, not run.
 
-# Debian packages the program, its tests, its benchmarks and its Debian package need (Google
-# Benchmark's compare.py, with the scipy it runs on, reads kestrova-batch's JSON in a test). fluid is
-# needed only because Debian's FLTK CMake package refuses to load without it. The last line
+# Debian packages the program, its tests, its benchmarks and its Debian package need. fluid is
+# needed only because Debian's FLTK CMake package refuses to load without it. cairo draws the
+# figures; chromium opens the HTML report in its test; Google Benchmark's compare.py, with the
+# scipy it runs on, reads kestrova-batch's JSON in a test. The last line
 # makes and checks the package: the manual page, dpkg-shlibdeps (and `file`, with which CPack
 # finds the programs to hand it), the desktop entry's validator, and man to render the page.
 KESTROVA_PACKAGES=(
@@ -11,8 +12,8 @@ KESTROVA_PACKAGES=(
     libfltk1.3-dev fluid libx11-dev
     libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
-    libcli11-dev nlohmann-json3-dev libpng-dev
-    libgtest-dev libbenchmark-dev libbenchmark-tools python3 python3-scipy python3-numpy
+    libcli11-dev nlohmann-json3-dev libpng-dev libcairo2-dev
+    libgtest-dev libbenchmark-dev libbenchmark-tools python3 python3-scipy python3-numpy chromium
     xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
 )

@@ -28,7 +28,7 @@ void analyse(BatchReport& r) {
     for (std::size_t i = 0; i < routines; ++i) {
         std::vector<double> times, noise, counts;
         for (std::size_t k = 0; k < sizes.size(); ++k) {
-            const kestrova::Point& p = r.measured.points[i][k];
+            const kestrova::PointResult& p = r.measured.points[i][k];
             r.stats[i].push_back(kestrova::aggregate(p.wall));
             times.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)));
             if (p.wall.size() > 1) noise.push_back(medianLogError(p.wall));

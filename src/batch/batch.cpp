@@ -20,12 +20,13 @@
 #include "analysis.h"
 #include "csv.h"
 #include "experiment.h"
+#include "figures.h"
 #include "json_reader.h"
 #include "json_writer.h"
 #include "measure.h"
 #include "output_file.h"
-#include "run_file.h"
 #include "picture.h"
+#include "run_file.h"
 #include "signals.h"
 #include "summary.h"
 
@@ -110,6 +111,41 @@ bool writeJsonFile(OutputFile& file, const BatchReport& report) {
     return false;
 }
 
+// Draws the run's figure in the format its name asks for and writes it; false after saying why.
+bool writeFigure(const BatchReport& report, const BatchOptions& o, OutputFile& file) {
+    kestrova::FigureFormat format = kestrova::FigureFormat::svg;
+    kestrova::figureFormatFor(o.figure, format);
+    int w = 0, h = 0;
+    parseSize(o.figureSize, w, h);
+    std::string bytes, error;
+    try {
+        if (!kestrova::renderFigure(figureData(report, o.linear), format, w, h, bytes, error)) {
+            usageLine("cannot draw " + file.path() + ": " + error);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        usageLine("cannot draw " + file.path() + ": out of memory");
+        return false;
+    }
+    if (!commit(file, bytes, error)) {
+        usageLine("cannot write " + file.path() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+// Writes the run's HTML report; false after saying why.
+bool writeReport(const BatchReport& report, const BatchOptions& o, OutputFile& file) {
+    std::string error;
+    try {
+        if (commit(file, kestrova::reportHtml(reportPage(report, o)), error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    usageLine("cannot write " + file.path() + ": " + error);
+    return false;
+}
+
 bool openOutput(OutputFile& file, const std::string& path) {
     if (path.empty()) return true;
     std::string error;
@@ -121,10 +157,11 @@ bool openOutput(OutputFile& file, const std::string& path) {
 // The files a run or a replot writes, opened before the work so that an unwritable path shows
 // at once.
 struct Outputs {
-    OutputFile csv, json, png;
+    OutputFile csv, json, png, figure, html;
 
     bool open(const BatchOptions& o) {
-        return openOutput(csv, o.csv) && openOutput(json, o.json) && openOutput(png, o.png);
+        return openOutput(csv, o.csv) && openOutput(json, o.json) && openOutput(png, o.png) &&
+               openOutput(figure, o.figure) && openOutput(html, o.report);
     }
     // Writes each file asked for; false when any could not be written (the others still are).
     bool write(const BatchReport& report, const BatchOptions& o) {
@@ -139,6 +176,8 @@ struct Outputs {
             }
             if (!record || !writePicture(*record, o, png)) written = false;
         }
+        if (figure.isOpen() && !writeFigure(report, o, figure)) written = false;
+        if (html.isOpen() && !writeReport(report, o, html)) written = false;
         return written;
     }
 };

@@ -224,7 +224,7 @@ void readBenchmarks(const Json& json, BatchReport& r) {
             }
         }
         Slot& slot = slots[i][k];
-        kestrova::Point& p = points[i][k];
+        kestrova::PointResult& p = points[i][k];
         if (slot.size < 0) {
             slot.size = size;
             slot.repetitions = repetitions;

@@ -47,6 +47,7 @@ Json contextJson(const BatchReport& r) {
     Json c;
     c["date"] = m.date;
     c["host_name"] = m.hostName;
+    c["cpu_model"] = m.cpuModel;
     c["executable"] = "kestrova-batch";
     c["num_cpus"] = m.cpus;
     c["mhz_per_cpu"] = static_cast<int>(std::lround(m.mhz));
@@ -111,7 +112,7 @@ Json entry(const BatchReport& r, std::size_t i, std::size_t k, const std::string
 
 // The entries of routine i at size k: one per batch, then the aggregates over the batches.
 void addEntries(const BatchReport& r, std::size_t i, std::size_t k, std::string& out) {
-    const kestrova::Point& p = r.measured.points[i][k];
+    const kestrova::PointResult& p = r.measured.points[i][k];
     const int batches = static_cast<int>(p.wall.size());
     const auto add = [&](Json& e) {
         if (p.count >= 0) e["count"] = p.count;

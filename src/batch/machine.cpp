@@ -59,9 +59,9 @@ MachineInfo readMachine() {
     if (gethostname(host, sizeof host - 1) == 0) m.hostName = host;
     m.cpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 
+    // The first processor's lines, up to the blank line; the others repeat them.
     std::ifstream cpuinfo("/proc/cpuinfo");
-    // The first processor's lines; the next "processor" line starts the second.
-    for (std::string line; std::getline(cpuinfo, line) && !(m.mhz > 0 && !m.cpuModel.empty());) {
+    for (std::string line; std::getline(cpuinfo, line) && !line.empty();) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         if (line.rfind("cpu MHz", 0) == 0) m.mhz = std::atof(line.c_str() + colon + 1);

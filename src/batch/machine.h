@@ -14,9 +14,9 @@ struct CacheInfo {
 struct MachineInfo {
     std::string date;  // ISO 8601, local time with offset
     std::string hostName;
-    std::string cpuModel;  // "model name" of the first processor; empty when unknown
     int cpus = 0;
-    double mhz = 0;  // 0 when unknown
+    std::string cpuModel;  // /proc/cpuinfo's "model name"; empty when it has none
+    double mhz = 0;        // 0 when unknown
     std::vector<CacheInfo> caches;
     double load[3] = {0, 0, 0};
     std::vector<std::string> governors;  // each processor's frequency governor, where there is one

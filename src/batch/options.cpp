@@ -4,8 +4,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
+#include "figure.h"
 #include "inputs.h"
 #include "status.h"
 
@@ -18,7 +20,8 @@ constexpr int maxSide = 16384;
 const char* const description =
     "Times sort routines (insertion, binary insertion, Shell, merge and quick sort) over a range "
     "of sizes (numbers of keys), as the Kestrova control window does, and writes what it "
-    "measured: CSV, JSON in Google Benchmark's layout, and the graph window's plot as PNG.";
+    "measured: CSV, JSON in Google Benchmark's layout, the graph window's plot as PNG, a figure "
+    "as SVG, PDF or PNG, and a self-contained HTML report.";
 
 const char* const footer =
     "Sizes are sampled from --lower to --upper in --points steps (--spacing). By default, as in "
@@ -84,9 +87,25 @@ std::string checkOptions(const BatchOptions& o) {
     if (!o.replot.empty() && !o.png.empty() && sameFile(o.replot, o.png)) {
         return "--png " + o.png + " would overwrite the run that --replot reads.";
     }
-    const std::string* outputs[] = {&o.csv, &o.json, &o.png};
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
+    kestrova::FigureFormat format;
+    if (!o.figure.empty() && !kestrova::figureFormatFor(o.figure, format)) {
+        return "--figure " + o.figure + " must end in .svg, .pdf or .png, which say its format.";
+    }
+    if (!parseSize(o.figureSize, w, h)) {
+        return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
+    }
+    if (w < kestrova::minFigureWidth || h < kestrova::minFigureHeight ||
+        w > kestrova::maxFigureSide || h > kestrova::maxFigureSide) {
+        char bounds[128];
+        std::snprintf(bounds, sizeof bounds, "--figure-size must lie between %dx%d and %dx%d.",
+                      kestrova::minFigureWidth, kestrova::minFigureHeight, kestrova::maxFigureSide,
+                      kestrova::maxFigureSide);
+        return bounds;
+    }
+    const std::string* outputs[] = {&o.csv, &o.json, &o.png, &o.figure, &o.report};
+    constexpr int outputCount = sizeof outputs / sizeof outputs[0];
+    for (int a = 0; a < outputCount; ++a) {
+        for (int b = a + 1; b < outputCount; ++b) {
             if (!outputs[a]->empty() && !outputs[b]->empty() &&
                 sameFile(*outputs[a], *outputs[b])) {
                 return *outputs[a] == "-" ? "only one output can go to standard output (-)."
@@ -169,7 +188,21 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
         ->type_name("WxH")
         ->capture_default_str();
-    app.add_flag("--linear", o.linear, "Plot seconds instead of log10 seconds");
+    app.add_flag("--linear", o.linear,
+                 "Plot seconds instead of log10 seconds; the figure and the report open on a "
+                 "linear time axis");
+    app.add_option("--figure", o.figure,
+                   "Write a figure for slides and papers to FILE: .svg (text stays text), .pdf "
+                   "or .png, by its extension; --linear for a linear time axis")
+        ->type_name("FILE");
+    app.add_option("--figure-size", o.figureSize,
+                   "Size of the figure: PNG pixels, SVG and PDF points; text grows with it")
+        ->type_name("WxH")
+        ->capture_default_str();
+    app.add_option("--report", o.report,
+                   "Write a self-contained HTML report to FILE: the figure (log and linear), the "
+                   "times, the verdicts, the method and the command that repeats the run")
+        ->type_name("FILE.html");
     app.add_option("--replot", o.replot,
                    "Write the outputs asked for (--csv, --json, --png) from a run that "
                    "kestrova-batch saved as JSON, without running it")
@@ -221,8 +254,9 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
                 return batchUsage;
             }
         }
-        if (o.csv.empty() && o.json.empty() && o.png.empty()) {
-            usageLine("--replot needs an output: --csv, --json or --png.");
+        if (o.csv.empty() && o.json.empty() && o.png.empty() && o.figure.empty() &&
+            o.report.empty()) {
+            usageLine("--replot needs an output: --csv, --json, --png, --figure or --report.");
             return batchUsage;
         }
     }
@@ -231,8 +265,10 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
     const struct {
         const char* name;
         const char* needs;
-    } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},   {"--png", "a file name"},
-                 {"--replot", "a file name"}, {"--lower", "a number"},     {"--upper", "a number"},
+    } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},
+                 {"--png", "a file name"},    {"--figure", "a file name"},
+                 {"--report", "a file name"}, {"--replot", "a file name"},
+                 {"--lower", "a number"},     {"--upper", "a number"},
                  {"--points", "a number"},    {"--iterations", "a number"}};
     for (const auto& text : texts) {
         const CLI::Option* option = app.get_option(text.name);
@@ -242,11 +278,20 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         }
     }
     // Options that change only a picture would be silently ignored without one.
-    const bool picture = !o.png.empty();
-    for (const char* name : {"--size", "--linear"}) {
-        if (app.get_option(name)->count() > 0 && !picture) {
-            usageLine(std::string(name) +
-                      " changes only a picture, and none is asked for (--png).");
+    const struct {
+        const char* name;
+        bool pictured;
+        const char* pictures;
+    } drawing[] = {
+        {"--size", !o.png.empty(), "--png"},
+        {"--figure-size", !o.figure.empty(), "--figure"},
+        {"--linear", !o.png.empty() || !o.figure.empty() || !o.report.empty(),
+         "--png, --figure or --report"},
+    };
+    for (const auto& d : drawing) {
+        if (app.get_option(d.name)->count() > 0 && !d.pictured) {
+            usageLine(std::string(d.name) + " changes only a picture, and none is asked for (" +
+                      d.pictures + ").");
             return batchUsage;
         }
     }

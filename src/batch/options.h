@@ -19,6 +19,8 @@ struct BatchOptions {
     bool quiet = false;
     std::string csv, json, png, replot;
     std::string size = "600x300";
+    std::string figure, report;  // the figure (.svg, .pdf or .png) and the HTML report
+    std::string figureSize = "1200x750";
     bool linear = false;
     bool counts = false;
     bool careful = false;

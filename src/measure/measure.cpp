@@ -99,7 +99,7 @@ void Run::window() {
             // The control window's line; a plug-in continues the sort indices after the five.
             console_.progress("  Done with sort %d after %f seconds. \n",
                               r.index >= 0 ? r.index : routineCount + i, wall * 1e-9);
-            Point& p = out_.points[i][k];
+            PointResult& p = out_.points[i][k];
             p.wall.push_back(wall);
             p.cpu.push_back(cpu);
         }
@@ -130,7 +130,7 @@ void Run::careful() {
     for (int b = 0; b < plan_.batches; ++b) {
         const std::vector<Slot> order = b == 0 ? first : shuffledRound(sizes, routines, seed, b);
         for (const Slot& s : order) {
-            Point& p = out_.points[s.routine][s.size];
+            PointResult& p = out_.points[s.routine][s.size];
             double cpu = 0;
             double wall = timeTurn(s.routine, s.size, b, CLOCK_THREAD_CPUTIME_ID, cpu);
             for (int again = 0; again < maxReruns && preempted(wall, cpu); ++again) {
@@ -196,7 +196,7 @@ void keepComplete(const MeasurePlan& plan, Measurements& out, std::size_t comple
     if (plan.careful) {
         // Complete rounds: every size, each point with the same number of batches.
         for (auto& points : out.points) {
-            for (Point& p : points) {
+            for (PointResult& p : points) {
                 p.wall.resize(std::min<std::size_t>(p.wall.size(), out.batches));
                 p.cpu.resize(std::min<std::size_t>(p.cpu.size(), out.batches));
             }
@@ -232,9 +232,9 @@ RunEnd measure(MeasurePlan& plan, Console& console, Measurements& out) {
     try {
         out.sizes =
             plannedSizes(plan.spacing, plan.inputs.lower, plan.inputs.upper, plan.inputs.points);
-        out.points.assign(plan.routines.size(), std::vector<Point>(out.sizes.size()));
+        out.points.assign(plan.routines.size(), std::vector<PointResult>(out.sizes.size()));
         for (auto& points : out.points) {
-            for (Point& p : points) {
+            for (PointResult& p : points) {
                 p.wall.reserve(plan.batches);
                 p.cpu.reserve(plan.batches);
             }
@@ -279,7 +279,7 @@ double measureMemoryEstimate(const MeasurePlan& plan, const std::vector<int>& si
     // Two doubles per batch of every point, and each point's own bookkeeping.
     const double points = static_cast<double>(sizes.size()) * plan.routines.size();
     const double record =
-        points * (2.0 * keyBytes * plan.batches + sizeof(Point)) + sizes.size() * sizeof(int);
+        points * (2.0 * keyBytes * plan.batches + sizeof(PointResult)) + sizes.size() * sizeof(int);
     return keyFile + sorting + record;
 }
 

@@ -28,7 +28,7 @@ struct MeasurePlan {
 };
 
 // One routine at one size.
-struct Point {
+struct PointResult {
     std::vector<double> wall, cpu;  // nanoseconds per sort, one per batch, in the order run
     long long count = -1;           // the counting twin's tally; -1 when not counted
     int reruns = 0;                 // turns run again because other work interrupted them
@@ -36,8 +36,8 @@ struct Point {
 
 struct Measurements {
     std::vector<int> sizes;
-    std::vector<std::vector<Point>> points;  // [routine][size index]
-    int batches = 0;                         // complete batches of every point
+    std::vector<std::vector<PointResult>> points;  // [routine][size index]
+    int batches = 0;                               // complete batches of every point
     long long reruns = 0;
     double warmUpSeconds = 0;
 };

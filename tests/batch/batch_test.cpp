@@ -205,7 +205,7 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
         {"linear scale without a picture",
          {"--linear", "--csv", "t.csv"},
          false,
-         "--linear changes only a picture, and none is asked for (--png)."},
+         "--linear changes only a picture, and none is asked for (--png, --figure or --report)."},
         {"picture size without a picture",
          {"--size", "800x400", "--json", "t.json"},
          false,

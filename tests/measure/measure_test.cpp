@@ -168,7 +168,7 @@ TEST(Measure, ACarefulRunGivesEveryPointOneBatchPerRoundAndItsCounts) {
     EXPECT_EQ(m.batches, 3);
     ASSERT_EQ(m.points.size(), 6u);
     for (std::size_t i = 0; i < m.points.size(); ++i) {
-        for (const Point& p : m.points[i]) {
+        for (const PointResult& p : m.points[i]) {
             EXPECT_EQ(p.wall.size(), 3u);
             EXPECT_EQ(p.cpu.size(), 3u);
             EXPECT_EQ(p.count >= 0, i < 5) << "the five have counting twins, a plug-in none";
@@ -236,7 +236,7 @@ TEST(Measure, AnInterruptionKeepsTheCompleteRoundsOrSizes) {
         EXPECT_EQ(m.batches, c.batches);
         EXPECT_EQ(m.sizes, c.sizes);
         ASSERT_EQ(m.points[0].size(), c.sizes.size());
-        for (const Point& p : m.points[0])
+        for (const PointResult& p : m.points[0])
             EXPECT_EQ(p.wall.size(), static_cast<std::size_t>(c.batches));
         EXPECT_NE(out.text().find(c.line), std::string::npos) << out.text();
     }

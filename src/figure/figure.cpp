@@ -1,0 +1,48 @@
+#include "figure.h"
+
+#include <cctype>
+
+#include "cairo_writer.h"
+#include "layout.h"
+#include "svg_writer.h"
+
+namespace kestrova {
+
+bool figureFormatFor(const std::string& path, FigureFormat& format) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot + 1 == path.size() || path.size() - dot > 4)
+        return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A name that is only the extension (".svg") names a hidden file, not a figure.
+    if (dot == 0 || (slash != std::string::npos && dot == slash + 1)) return false;
+    if (extension == "svg")
+        format = FigureFormat::svg;
+    else if (extension == "pdf")
+        format = FigureFormat::pdf;
+    else if (extension == "png")
+        format = FigureFormat::png;
+    else
+        return false;
+    return true;
+}
+
+bool renderFigure(const FigureData& data, FigureFormat format, int width, int height,
+                  std::string& bytes, std::string& error) {
+    const FigureLayout layout = layoutFigure(data, width, height);
+    switch (format) {
+        case FigureFormat::svg:
+            bytes = svgDocument(layout, data.title, true);
+            return true;
+        case FigureFormat::pdf:
+            return pdfBytes(layout, data.title, bytes, error);
+        case FigureFormat::png:
+            break;
+    }
+    return pngBytes(layout, bytes, error);
+}
+
+}  // namespace kestrova

@@ -1,0 +1,30 @@
+// Times and key counts as people read them: 312 µs, 1.25 ms, 10,000.
+#pragma once
+
+#include <string>
+
+namespace kestrova {
+
+// A unit of time for labels: its symbol and its length in seconds.
+struct TimeUnit {
+    const char* symbol;  // "ns", "µs" (UTF-8), "ms" or "s"
+    double seconds;
+};
+
+// The largest unit in which `seconds` reads at least 1 (ns below a microsecond, s from one second
+// up; 0 and values that are not finite read in s).
+TimeUnit unitFor(double seconds);
+
+// `seconds` in its own unit, to three significant digits, trailing zeros dropped: "312 µs",
+// "1.25 ms", "0 s"; "1,500 s" and "2.5e+07 s" for the very long. Not a finite number: "n/a".
+std::string formatSeconds(double seconds);
+
+// `seconds` in `unit` with `decimals` digits after the point, and the unit: "0.5 ms". Zero reads
+// "0" without a unit, as an axis starts.
+std::string formatSecondsIn(double seconds, TimeUnit unit, int decimals);
+
+// A whole number with a comma between thousands: 1234567 reads "1,234,567", -1500 "-1,500".
+// Rounded to the nearest whole number first.
+std::string formatCount(double value);
+
+}  // namespace kestrova

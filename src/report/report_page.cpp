@@ -1,0 +1,235 @@
+#include "report_page.h"
+
+#include <cmath>
+
+#include "html.h"
+#include "units.h"
+
+namespace kestrova {
+
+namespace {
+
+// The whole style of the page, inline. The figure toggle is two radio inputs and a rule that
+// hides the figure of the other one: no script, so it works from a local file in any browser.
+const char* const style = R"(
+:root { color-scheme: light; }
+body { margin: 0 auto; padding: 1.5rem 1.25rem 3rem; max-width: 72rem;
+  font: 16px/1.5 "Liberation Sans", Arial, Helvetica, sans-serif; color: #1a1a1f;
+  background: #fff; }
+h1 { font-size: 1.6rem; margin: 0 0 .25rem; line-height: 1.25; }
+h2 { font-size: 1.2rem; margin: 2rem 0 .5rem; border-bottom: 1px solid #d8d8de;
+  padding-bottom: .2rem; }
+.subtitle { color: #4a4a52; margin: 0 0 1rem; }
+.toggle { position: absolute; opacity: 0; width: 1px; height: 1px; }
+.axis { display: inline-block; padding: .3rem .8rem; border: 1px solid #b8b8c0;
+  cursor: pointer; user-select: none; font-size: .9rem; background: #f4f4f7; }
+.axis.first { border-radius: .35rem 0 0 .35rem; }
+.axis.last { border-radius: 0 .35rem .35rem 0; margin-left: -1px; }
+.toggle:checked + .axis { background: #1a1a1f; color: #fff; border-color: #1a1a1f; }
+.toggle:focus-visible + .axis { outline: 2px solid #3b6fd8; outline-offset: 2px; }
+#axis-log:checked ~ .figures .linear, #axis-linear:checked ~ .figures .log { display: none; }
+.figures figure { margin: .75rem 0 0; }
+.figures svg { display: block; width: 100%; height: auto; }
+.hint { color: #5a5a62; font-size: .85rem; margin: .25rem 0 0; }
+table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .5rem 0;
+  font-size: .9rem; }
+th, td { padding: .3rem .7rem; border-bottom: 1px solid #e4e4ea; text-align: right;
+  vertical-align: top; }
+thead th { border-bottom: 2px solid #9a9aa4; vertical-align: bottom; }
+tbody th { font-weight: normal; }
+td .range { display: block; color: #5a5a62; font-size: .8rem; white-space: nowrap; }
+td.fastest .median { font-weight: bold; }
+.scroll { overflow-x: auto; }
+.note { color: #4a4a52; font-size: .9rem; }
+dl { display: grid; grid-template-columns: max-content 1fr; gap: .2rem 1rem; margin: .5rem 0; }
+dt { color: #4a4a52; }
+dd { margin: 0; }
+pre { background: #f4f4f7; padding: .6rem .8rem; border-radius: .3rem; overflow-x: auto;
+  white-space: pre-wrap; word-break: break-all; }
+footer { margin-top: 2.5rem; color: #6a6a72; font-size: .8rem; }
+@media print {
+  @page { margin: 15mm; }
+  body { max-width: none; padding: 0; font-size: 10pt; }
+  .axis, .hint { display: none; }
+  h2 { break-after: avoid; }
+  figure, tr, dl, pre, li { break-inside: avoid; }
+  footer { break-before: avoid; }
+  .scroll { overflow: visible; }
+  pre { background: none; border: 1px solid #ccc; }
+}
+)";
+
+void element(std::string& out, const char* tag, const std::string& text,
+             const char* attributes = "") {
+    out += '<';
+    out += tag;
+    out += attributes;
+    out += '>';
+    out += escapeHtml(text);
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+void list(std::string& out, const std::vector<std::string>& items) {
+    out += "<ul>\n";
+    for (const std::string& item : items)
+        element(out, "li", item);
+    out += "</ul>\n";
+}
+
+void figures(std::string& out, const ReportPage& page) {
+    if (page.figureLog.empty() && page.figureLinear.empty()) return;
+    out += "<section class=\"figure\">\n";
+    // Radio inputs before the figures they choose between: the rule that hides one reads them
+    // as earlier siblings.
+    out += "<input class=\"toggle\" type=\"radio\" name=\"axis\" id=\"axis-log\"";
+    out += page.linearFirst ? ">" : " checked>";
+    out += "<label class=\"axis first\" for=\"axis-log\">Log time axis</label>";
+    out += "<input class=\"toggle\" type=\"radio\" name=\"axis\" id=\"axis-linear\"";
+    out += page.linearFirst ? " checked>" : ">";
+    out += "<label class=\"axis last\" for=\"axis-linear\">Linear time axis</label>\n";
+    out += "<div class=\"figures\">\n<figure class=\"log\">\n";
+    out += page.figureLog;
+    out += "</figure>\n<figure class=\"linear\">\n";
+    out += page.figureLinear;
+    out += "</figure>\n</div>\n";
+    element(out, "p", "Point at a mark for its exact values.", " class=\"hint\"");
+    out += "</section>\n";
+}
+
+// The routine with the least time at a row, or -1.
+int fastest(const ReportRow& row) {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(row.times.size()); ++i) {
+        const double t = row.times[i].median;
+        if (std::isfinite(t) && (best < 0 || t < row.times[best].median)) best = i;
+    }
+    return best;
+}
+
+void tableHead(std::string& out, const ReportPage& page) {
+    out += "<thead><tr><th scope=\"col\">Keys</th>";
+    for (const std::string& name : page.routines)
+        out += "<th scope=\"col\">" + escapeHtml(name) + "</th>";
+    out += "</tr></thead>\n";
+}
+
+void timesTable(std::string& out, const ReportPage& page) {
+    if (page.rows.empty()) return;
+    out += "<section>\n";
+    element(out, "h2", "Time per sort");
+    if (!page.timesNote.empty()) element(out, "p", page.timesNote, " class=\"note\"");
+    out += "<div class=\"scroll\"><table>\n";
+    tableHead(out, page);
+    out += "<tbody>\n";
+    for (const ReportRow& row : page.rows) {
+        out += "<tr><th scope=\"row\">" + escapeHtml(formatCount(row.size)) + "</th>";
+        const int best = fastest(row);
+        for (int i = 0; i < static_cast<int>(page.routines.size()); ++i) {
+            if (i >= static_cast<int>(row.times.size())) {
+                out += "<td></td>";
+                continue;
+            }
+            const ReportTime& t = row.times[i];
+            out += i == best ? "<td class=\"fastest\">" : "<td>";
+            out += "<span class=\"median\">" + escapeHtml(formatSeconds(t.median)) + "</span>";
+            if (t.hasRange) {
+                out += "<span class=\"range\">" + escapeHtml(formatSeconds(t.low)) +
+                       " \xE2\x80\x93 " + escapeHtml(formatSeconds(t.high)) + "</span>";
+            }
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody></table></div>\n</section>\n";
+}
+
+void countsTable(std::string& out, const ReportPage& page) {
+    bool any = false;
+    for (const ReportRow& row : page.rows)
+        any = any || !row.counts.empty();
+    if (!any) return;
+    out += "<section>\n";
+    element(out, "h2", "Operation counts");
+    if (!page.countsNote.empty()) element(out, "p", page.countsNote, " class=\"note\"");
+    out += "<div class=\"scroll\"><table>\n";
+    tableHead(out, page);
+    out += "<tbody>\n";
+    for (const ReportRow& row : page.rows) {
+        out += "<tr><th scope=\"row\">" + escapeHtml(formatCount(row.size)) + "</th>";
+        for (int i = 0; i < static_cast<int>(page.routines.size()); ++i) {
+            out += "<td>";
+            // A routine without a counting twin (a plug-in) has a negative count: no cell text.
+            if (i < static_cast<int>(row.counts.size()) && row.counts[i] >= 0)
+                out += escapeHtml(formatCount(row.counts[i]));
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody></table></div>\n</section>\n";
+}
+
+void findings(std::string& out, const ReportPage& page) {
+    if (page.verdicts.empty() && page.overlaps.empty()) return;
+    out += "<section>\n";
+    element(out, "h2", "How the time grows");
+    list(out, page.verdicts);
+    if (!page.overlaps.empty()) {
+        element(out, "h3", "Where routines cannot be told apart");
+        list(out, page.overlaps);
+    }
+    out += "</section>\n";
+}
+
+void method(std::string& out, const ReportPage& page) {
+    out += "<section>\n";
+    element(out, "h2", "How it was measured");
+    if (!page.method.empty()) {
+        out += "<dl>\n";
+        for (const ReportFact& fact : page.method) {
+            element(out, "dt", fact.label);
+            element(out, "dd", fact.text);
+        }
+        out += "</dl>\n";
+    }
+    if (!page.command.empty()) {
+        element(out, "p", "To repeat this run:");
+        out += "<pre><code>" + escapeHtml(page.command) + "</code></pre>\n";
+    }
+    out += "</section>\n";
+}
+
+}  // namespace
+
+std::string reportHtml(const ReportPage& page) {
+    std::string out;
+    out.reserve(page.figureLog.size() + page.figureLinear.size() + 32 * 1024);
+    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    element(out, "title", page.title);
+    out += "<style>";
+    out += style;
+    out += "</style>\n</head>\n<body>\n<header>\n";
+    element(out, "h1", page.title);
+    if (!page.subtitle.empty()) element(out, "p", page.subtitle, " class=\"subtitle\"");
+    out += "</header>\n<main>\n";
+    figures(out, page);
+    findings(out, page);
+    timesTable(out, page);
+    countsTable(out, page);
+    method(out, page);
+    if (!page.readingNotes.empty()) {
+        out += "<section>\n";
+        element(out, "h2", "How to read these numbers");
+        for (const std::string& note : page.readingNotes)
+            element(out, "p", note);
+        out += "</section>\n";
+    }
+    out += "</main>\n";
+    if (!page.generator.empty()) element(out, "footer", page.generator);
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,251 @@
+// The figure's layout whatever the data and the size: every mark inside the axes, the legend
+// beside them, no text over another, one curve per routine, times of 0 said and not lost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "layout.h"
+#include "sample_data.h"
+
+using namespace kestrova;
+
+namespace {
+
+bool inside(Point p, const Rect& r, double margin = 0) {
+    const double e = 1e-6;
+    return p.x >= r.left + margin - e && p.x <= r.right - margin + e && p.y >= r.top + margin - e &&
+           p.y <= r.bottom - margin + e;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string describe(const Rect& r) {
+    char text[128];
+    std::snprintf(text, sizeof text, "[%.1f,%.1f]-[%.1f,%.1f]", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+template <typename T>
+std::vector<const T*> all(const FigureLayout& layout) {
+    std::vector<const T*> out;
+    for (const Primitive& p : layout.items)
+        if (const T* t = std::get_if<T>(&p)) out.push_back(t);
+    return out;
+}
+
+// Checks that hold for every figure.
+void checkLayout(const FigureLayout& layout, const FigureData& data) {
+    const Rect& plot = layout.plot;
+    const Rect figure{0, 0, layout.width, layout.height};
+    ASSERT_FALSE(plot.empty());
+    EXPECT_TRUE(inside({plot.left, plot.top}, figure) && inside({plot.right, plot.bottom}, figure));
+    if (!data.series.empty()) {
+        EXPECT_FALSE(layout.legend.empty());
+        EXPECT_FALSE(overlap(layout.legend, plot))
+            << "legend " << describe(layout.legend) << " over the plot " << describe(plot);
+        EXPECT_TRUE(inside({layout.legend.left, layout.legend.top}, figure) &&
+                    inside({layout.legend.right, layout.legend.bottom}, figure));
+    }
+    int curves = 0;
+    for (const LinePrim* l : all<LinePrim>(layout)) {
+        if (l->part != Part::curve && l->part != Part::band) continue;
+        curves += l->part == Part::curve;
+        for (const auto& run : l->runs)
+            for (Point p : run)
+                EXPECT_TRUE(inside(p, plot)) << partName(l->part) << " at " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(curves, static_cast<int>(data.series.size())) << "one curve per routine";
+    for (const FillPrim* f : all<FillPrim>(layout)) {
+        if (f->part != Part::band) continue;
+        for (Point p : f->outline)
+            EXPECT_TRUE(inside(p, plot)) << "band at " << p.x << "," << p.y;
+    }
+    for (const MarkerPrim* m : all<MarkerPrim>(layout)) {
+        if (m->part != Part::marker) continue;
+        // The whole mark, not only its centre; triangles and diamonds reach 1.2 radii.
+        EXPECT_TRUE(inside(m->at, plot, 1.2 * m->radius))
+            << "marker at " << m->at.x << "," << m->at.y;
+    }
+    const std::vector<const TextPrim*> texts = all<TextPrim>(layout);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Rect a = textBox(*texts[i]);
+        EXPECT_TRUE(inside({a.left, a.top}, figure) && inside({a.right, a.bottom}, figure))
+            << "\"" << texts[i]->text << "\" " << describe(a) << " leaves the figure";
+        if (texts[i]->part == Part::label || texts[i]->part == Part::title) {
+            EXPECT_FALSE(overlap(a, plot)) << "\"" << texts[i]->text << "\" over the plot";
+        }
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const Rect b = textBox(*texts[j]);
+            EXPECT_FALSE(overlap(a, b)) << "\"" << texts[i]->text << "\" " << describe(a)
+                                        << " and \"" << texts[j]->text << "\" " << describe(b);
+        }
+    }
+}
+
+struct DataCase {
+    const char* name;
+    std::function<FigureData()> make;
+};
+
+FigureData withZeros(bool logTime) {
+    FigureData d = sampleFigure(10, 0, 900);
+    for (auto& s : d.series) {
+        s.y[0] = 0;
+        s.low[0] = 0;
+        s.y[3] = 0;
+        s.low[3] = 0;
+    }
+    d.logTime = logTime;
+    return d;
+}
+
+const DataCase dataCases[] = {
+    {"careful, log", [] { return sampleFigure(); }},
+    {"careful, linear",
+     [] {
+         FigureData d = sampleFigure();
+         d.logTime = false;
+         return d;
+     }},
+    {"one batch, no bands", [] { return sampleFigure(10, 1000, 10000, false); }},
+    {"one size", [] { return sampleFigure(1, 5000, 5000); }},
+    {"one size of 0 keys", [] { return sampleFigure(1, 0, 0); }},
+    {"times of 0, log", [] { return withZeros(true); }},
+    {"times of 0, linear", [] { return withZeros(false); }},
+    {"every time 0",
+     [] {
+         FigureData d = sampleFigure(5, 1, 5, false);
+         for (auto& s : d.series)
+             for (double& y : s.y)
+                 y = 0;
+         return d;
+     }},
+    {"not finite values",
+     [] {
+         FigureData d = sampleFigure();
+         d.series[0].y[2] = NAN;
+         d.series[1].high[4] = INFINITY;
+         d.series[2].x[5] = NAN;
+         d.series[3].low[0] = -INFINITY;
+         return d;
+     }},
+    {"nanoseconds to an hour",
+     [] {
+         FigureData d = sampleFigure();
+         d.series[0].y.back() = d.series[0].high.back() = 3600;
+         d.series[4].y[0] = d.series[4].low[0] = 1e-9;
+         return d;
+     }},
+    {"a billion keys", [] { return sampleFigure(10, 1e8, 4e9); }},
+    {"geometric sizes on a log key axis",
+     [] {
+         FigureData d = sampleFigure(13, 1000, 1e6, true, true);
+         d.logKeys = true;
+         return d;
+     }},
+    {"log keys asked with a size of 0",
+     [] {
+         FigureData d = sampleFigure(5, 0, 1000);
+         d.logKeys = true;
+         return d;
+     }},
+    {"twelve routines with long names",
+     [] {
+         FigureData d = sampleFigure();
+         for (int k = 5; k < 12; ++k) {
+             FigureSeries s = d.series[k % 5];
+             s.name = "Plug-in routine number " + std::to_string(k) + " with a long name";
+             s.colour = seriesColour(k);
+             d.series.push_back(s);
+         }
+         return d;
+     }},
+    {"no routines", [] { return FigureData{}; }},
+    {"routines without a size (a run stopped before its first)",
+     [] {
+         FigureData d = sampleFigure();
+         for (auto& s : d.series)
+             s.x = s.y = s.low = s.high = {};
+         return d;
+     }},
+    {"title and subtitle longer than a line",
+     [] {
+         FigureData d = sampleFigure();
+         d.title += ", and a title that goes on for long enough to need a second line somewhere";
+         d.subtitle += " \xC2\xB7 " + d.subtitle;
+         return d;
+     }},
+};
+
+const struct {
+    int w, h;
+} sizes[] = {{400, 250}, {600, 300}, {1200, 750}, {2400, 1500}, {2400, 300}, {400, 1000}};
+
+TEST(Layout, EveryMarkInsideTheAxesAndNoTextOverAnother) {
+    for (const DataCase& c : dataCases) {
+        const FigureData data = c.make();
+        for (const auto& s : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(s.w) + "x" +
+                         std::to_string(s.h));
+            checkLayout(layoutFigure(data, s.w, s.h), data);
+        }
+    }
+}
+
+TEST(Layout, TimesOfZeroOnALogAxisAreOpenMarksOnTheBottomEdgeWithANote) {
+    const FigureData data = withZeros(true);
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    int hollow = 0;
+    for (const MarkerPrim* m : all<MarkerPrim>(layout)) {
+        if (!m->hollow) continue;
+        ++hollow;
+        EXPECT_GT(m->at.y, layout.plot.bottom - 3 * m->radius) << "on the bottom edge";
+        EXPECT_NE(m->hover.find(": 0 s"), std::string::npos) << m->hover;
+    }
+    EXPECT_EQ(hollow, 2 * 5);
+    // The curve breaks at a zero instead of diving to the edge.
+    for (const LinePrim* l : all<LinePrim>(layout))
+        if (l->part == Part::curve) {
+            EXPECT_EQ(l->runs.size(), 2u);
+        }
+    bool note = false;
+    for (const TextPrim* t : all<TextPrim>(layout))
+        note = note || (t->part == Part::note && t->text.find("time of 0") != std::string::npos);
+    EXPECT_TRUE(note);
+
+    // On a linear axis 0 is a value like any other.
+    const FigureLayout linear = layoutFigure(withZeros(false), 1200, 750);
+    for (const MarkerPrim* m : all<MarkerPrim>(linear))
+        EXPECT_FALSE(m->hollow);
+    for (const TextPrim* t : all<TextPrim>(linear))
+        EXPECT_NE(t->part, Part::note);
+}
+
+TEST(Layout, TextGrowsWithTheFigure) {
+    const FigureData data = sampleFigure();
+    const auto titleSize = [&](int w, int h) {
+        const FigureLayout layout = layoutFigure(data, w, h);
+        for (const TextPrim* t : all<TextPrim>(layout))
+            if (t->text == data.title) return t->size;
+        return 0.0;
+    };
+    EXPECT_DOUBLE_EQ(titleSize(2400, 1500), 2 * titleSize(1200, 750));
+    EXPECT_GT(titleSize(1200, 750), titleSize(600, 300));
+}
+
+TEST(Layout, PointsCarryTheirExactValues) {
+    const FigureData data = sampleFigure(2, 1000, 2000);
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    std::vector<std::string> hovers;
+    for (const MarkerPrim* m : all<MarkerPrim>(layout))
+        if (m->part == Part::marker) hovers.push_back(m->hover);
+    ASSERT_EQ(hovers.size(), 10u);
+    EXPECT_EQ(hovers[0].rfind("Insertion Sort, 1,000 keys: 1.1 ms (min 1.02 ms, max 1.19 ms)", 0),
+              0u)
+        << hovers[0];
+}
+
+}  // namespace

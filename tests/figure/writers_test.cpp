@@ -1,0 +1,218 @@
+// What each format writes: the SVG's words and paths, the PNG's pixels, the PDF's page.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "figure.h"
+#include "layout.h"
+#include "sample_data.h"
+#include "svg_writer.h"
+
+using namespace kestrova;
+
+namespace {
+
+int count(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+std::string render(const FigureData& data, FigureFormat format, int w = 1200, int h = 750) {
+    std::string bytes, error;
+    EXPECT_TRUE(renderFigure(data, format, w, h, bytes, error)) << error;
+    return bytes;
+}
+
+TEST(Svg, WordsStayTextAndEachRoutineIsOnePath) {
+    const FigureData data = sampleFigure();
+    const std::string svg = render(data, FigureFormat::svg);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("width=\"1200\" height=\"750\" viewBox=\"0 0 1200 750\""),
+              std::string::npos);
+    EXPECT_NE(svg.find(">Time per sort of random keys, 1,000 to 10,000 keys</text>"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">Keys</text>"), std::string::npos);
+    for (const char* unit : {">100 \xC2\xB5s</text>", ">1 ms</text>", ">10 ms</text>",
+                             ">100 ms</text>", ">1,000</text>", ">10,000</text>"}) {
+        EXPECT_NE(svg.find(unit), std::string::npos) << unit;
+    }
+    for (const FigureSeries& s : data.series) {
+        EXPECT_NE(svg.find("class=\"legend\" x=", 0), std::string::npos);
+        EXPECT_EQ(count(svg, ">" + s.name + "</text>"), 1) << s.name;
+    }
+    EXPECT_EQ(count(svg, "<path class=\"curve\""), 5);
+    EXPECT_EQ(count(svg, "<text"), count(svg, "</text>"));
+    // A hover title per point, with its values.
+    EXPECT_EQ(count(svg, "<title>"), 1 + 5 * 10);
+    EXPECT_NE(svg.find("<title>Merge Sort, 10,000 keys: "), std::string::npos);
+}
+
+TEST(Svg, LinearAxisStartsAtZeroInOneUnit) {
+    FigureData data = sampleFigure();
+    data.logTime = false;
+    const std::string svg = render(data, FigureFormat::svg);
+    EXPECT_NE(svg.find(">0</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">100 ms</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("\xC2\xB5s</text>"), std::string::npos) << "one unit on a linear axis";
+    EXPECT_EQ(svg.find("(log scale)"), std::string::npos);
+}
+
+TEST(Svg, TextIsEscapedAndAnEmbeddedFigureNeedsNoNamespace) {
+    FigureData data = sampleFigure(3);
+    data.title = "Keys <random> & \"more\"";
+    data.series[0].name = "a<b";
+    const FigureLayout layout = layoutFigure(data, 800, 500);
+    const std::string svg = svgDocument(layout, data.title, false);
+    EXPECT_NE(svg.find(">Keys &lt;random&gt; &amp; &quot;more&quot;</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">a&lt;b</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("<b"), std::string::npos);
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_EQ(svg.find("http"), std::string::npos);
+}
+
+// A decoded PNG, read pixel by pixel.
+class Pixels {
+public:
+    explicit Pixels(const std::string& png) {
+        struct Reader {
+            const std::string& bytes;
+            std::size_t at = 0;
+        } reader{png};
+        surface_ = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                Reader& r = *static_cast<Reader*>(closure);
+                if (r.at + length > r.bytes.size()) return CAIRO_STATUS_READ_ERROR;
+                std::memcpy(data, r.bytes.data() + r.at, length);
+                r.at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+    }
+    ~Pixels() { cairo_surface_destroy(surface_); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+    // Red, green, blue from 0 to 1.
+    Colour at(int x, int y) const {
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        return {((pixel >> 16) & 255) / 255.0, ((pixel >> 8) & 255) / 255.0, (pixel & 255) / 255.0};
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+double chroma(Colour c) {
+    return std::fmax(c.r, std::fmax(c.g, c.b)) - std::fmin(c.r, std::fmin(c.g, c.b));
+}
+
+bool within(int x, int y, const Rect& r, double slack) {
+    return x >= r.left - slack && x <= r.right + slack && y >= r.top - slack &&
+           y <= r.bottom + slack;
+}
+
+TEST(Png, NoColouredMarkOutsideTheAxesAndTheLegend) {
+    struct Case {
+        const char* name;
+        FigureData data;
+        int w, h;
+    };
+    FigureData zeros = sampleFigure(10, 0, 900);
+    for (auto& s : zeros.series)
+        s.y[0] = s.low[0] = 0;
+    FigureData linear = sampleFigure();
+    linear.logTime = false;
+    const Case cases[] = {
+        {"careful, log", sampleFigure(), 1200, 750},
+        {"careful, linear, small", linear, 600, 300},
+        {"times of 0", zeros, 900, 500},
+        {"one size", sampleFigure(1, 4000, 4000), 700, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FigureLayout layout = layoutFigure(c.data, c.w, c.h);
+        const Pixels png(render(c.data, FigureFormat::png, c.w, c.h));
+        ASSERT_TRUE(png.ok());
+        ASSERT_EQ(png.width(), c.w);
+        ASSERT_EQ(png.height(), c.h);
+        int outside = 0, coloured = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                if (chroma(png.at(x, y)) < 0.35) continue;
+                ++coloured;
+                // Half a pixel of antialiasing beyond the frame's line.
+                if (!within(x, y, layout.plot, 1) && !within(x, y, layout.legend, 1)) ++outside;
+            }
+        }
+        EXPECT_GT(coloured, 100);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST(Png, ACarefulCurveLiesInsideItsBand) {
+    // One routine with a wide range, so that the band shows clearly on both sides of the curve.
+    FigureData data = sampleFigure(6, 1000, 6000);
+    data.series.resize(1);
+    data.logTime = false;
+    FigureSeries& s = data.series[0];
+    for (std::size_t i = 0; i < s.y.size(); ++i) {
+        s.low[i] = s.y[i] * 0.6;
+        s.high[i] = s.y[i] * 1.5;
+    }
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    const Pixels png(render(data, FigureFormat::png));
+    ASSERT_TRUE(png.ok());
+    const FillPrim* band = nullptr;
+    for (const Primitive& p : layout.items)
+        if (const FillPrim* f = std::get_if<FillPrim>(&p); f && f->part == Part::band) band = f;
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->outline.size(), 12u);
+    const Colour green = seriesColour(0);
+    const auto tinted = [&](Colour c) {
+        // Light and leaning to the routine's hue: more green than red and blue, not white.
+        return c.g > 0.9 && c.g - c.r > 0.05 && c.g - c.b > 0.05 && chroma(c) < 0.35;
+    };
+    // Midway between two sizes, where no marker stands: band above and below the curve, white
+    // beyond the band.
+    for (int i = 0; i + 1 < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Point h0 = band->outline[i], h1 = band->outline[i + 1];
+        const Point l0 = band->outline[11 - i], l1 = band->outline[10 - i];
+        const int x = static_cast<int>(std::lround((h0.x + h1.x) / 2));
+        const double high = (h0.y + h1.y) / 2, low = (l0.y + l1.y) / 2;
+        int curve = -1;
+        for (int y = static_cast<int>(high); y <= static_cast<int>(low); ++y) {
+            const Colour c = png.at(x, y);
+            if (std::fabs(c.g - green.g) < 0.15 && c.r < 0.2 && c.b < 0.2) curve = y;
+        }
+        ASSERT_GT(curve, 0) << "the curve crosses the band";
+        EXPECT_TRUE(tinted(png.at(x, static_cast<int>((high + curve) / 2)))) << "band above";
+        EXPECT_TRUE(tinted(png.at(x, static_cast<int>((low + curve) / 2)))) << "band below";
+        const Colour beyond = png.at(x, static_cast<int>(high) - 4);
+        EXPECT_FALSE(tinted(beyond)) << "nothing above the band";
+        EXPECT_FALSE(tinted(png.at(x, static_cast<int>(low) + 4))) << "nothing below the band";
+    }
+}
+
+TEST(Pdf, OnePageOfTheFigureSizeInPoints) {
+    const std::string pdf = render(sampleFigure(), FigureFormat::pdf, 1200, 750);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 1200 750 ]"), std::string::npos);
+    EXPECT_EQ(count(pdf, "/Type /Page"), 1 + count(pdf, "/Type /Pages"));
+    // Text as text: the font travels with the document.
+    EXPECT_NE(pdf.find("LiberationSans"), std::string::npos);
+}
+
+}  // namespace
