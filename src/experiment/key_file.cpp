@@ -39,6 +39,14 @@ std::string lineMessage(const std::string& source, std::size_t number, const std
     return source + head + what;
 }
 
+// A message on one line whatever the path holds: control characters as '?'.
+std::string oneLine(std::string message) {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return message;
+}
+
 enum class Field { number, notNumber, outOfRange };
 
 // The number a line holds, without its blanks.
@@ -118,7 +126,10 @@ std::string parseKeys(std::string_view text, const std::string& source, std::vec
     return "";
 }
 
-std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys) {
+namespace {
+
+std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes,
+                               std::vector<double>& keys) {
     keys.clear();
     // Non-blocking: opening a named pipe would otherwise wait for a writer before fstat could
     // tell what it is. Regular files read the same either way.
@@ -158,6 +169,12 @@ std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vect
     }
     text.resize(got);
     return parseKeys(text, path, keys);
+}
+
+}  // namespace
+
+std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys) {
+    return oneLine(readKeyFileRefusal(path, maxBytes, keys));
 }
 
 }  // namespace kestrova

@@ -65,6 +65,14 @@ private:
     void* handle_;
 };
 
+// A message on one line whatever the path or the library's text hold: control characters as '?'.
+std::string oneLine(std::string message) {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return message;
+}
+
 }  // namespace
 
 Plugins::~Plugins() {
@@ -73,6 +81,11 @@ Plugins::~Plugins() {
 }
 
 std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames) {
+    return oneLine(refusal(path, builtinNames));
+}
+
+std::string Plugins::refusal(const std::string& path,
+                             const std::vector<std::string>& builtinNames) {
     const std::string head = "--routine " + path;
     // dlopen looks a name without a slash up in the library path (LD_LIBRARY_PATH, the system's
     // folders): a user who names libheap_sort.so means the file here.

@@ -40,6 +40,9 @@ public:
     const std::vector<PluginRoutine>& routines() const { return routines_; }
 
 private:
+    // load's work: its message, or empty once the routine is added.
+    std::string refusal(const std::string& path, const std::vector<std::string>& builtinNames);
+
     struct Library {
         void* handle;
         dev_t device;

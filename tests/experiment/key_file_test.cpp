@@ -110,6 +110,7 @@ TEST(KeyFile, RefusesWhatIsNotARegularFileWithinTheLimit) {
         {"a refused line, named with the path", dir + "/bad.txt", 1000,
          dir + "/bad.txt line 2: \"three\" is not a finite number"},
         {"missing", dir + "/none.txt", 1000, dir + "/none.txt: No such file or directory"},
+        {"a newline in the path", dir + "/no\nne.txt", 1000, "/no?ne.txt: No such file"},
         {"a directory", dir, 1000, dir + " is a directory"},
         {"a named pipe", dir + "/pipe", 1000, "pipe is not a regular file"},
         {"a device", "/dev/null", 1000, "/dev/null is not a regular file"},

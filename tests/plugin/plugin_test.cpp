@@ -100,6 +100,7 @@ TEST(PluginLoader, RefusesWithOneLineBeforeAnyRun) {
     };
     const Case cases[] = {
         {"missing", {}, dir + "/libnone.so", {"--routine " + dir + "/libnone.so: No such file"}},
+        {"a newline in the path", {}, dir + "/lib\nnone.so", {"/lib?none.so: No such file"}},
         {"a directory", {}, dir, {"--routine " + dir + " is a directory"}},
         {"a device", {}, "/dev/null", {"--routine /dev/null is not a regular file"}},
         {"not a shared library",
