@@ -37,6 +37,7 @@ TEST(ResultCheck, FindsTheFirstWrongPosition) {
         {"ascending, the last key one too large", {1, 2, 3, 4}, {1, 2, 3, 5}, 3},
         {"equal keys, one changed", {5, 5, 5, 5}, {5, 5, 5, 5.000000000000001}, 3},
         {"-0.0 and 0.0 in either order", {0.0, -0.0, -1}, {-1, 0.0, -0.0}, -1},
+        {"-0.0 given, 0.0 returned", {1, -0.0}, {0.0, 1}, -1},
         {"a NaN in the result", {2, 1}, {1, nan}, 1},
         {"descending", {1, 2, 3}, {3, 2, 1}, 0},
     };
