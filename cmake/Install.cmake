@@ -1,6 +1,7 @@
 # What `cmake --install` puts on a system, and the Debian package CPack makes of the same set.
 # Only what a user runs or reads is installed: no tests, no benchmarks, no libraries of ours
-# (they are static and live inside the two programs).
+# (they are static and live inside the two programs); and the header a plug-in routine for
+# kestrova-batch --routine is written against.
 include(GNUInstallDirs)
 
 if(NOT TARGET kestrova OR NOT TARGET kestrova-batch)
@@ -13,6 +14,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kestrova/routine.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrova)
 
 # The manual page is the program's own --help, so it cannot drift from the options. help2man
 # runs the freshly built program; under the sanitizers the leak checker would report the

@@ -274,7 +274,7 @@ int runBatch(const BatchOptions& o) {
     in.upper = o.upper;
     in.points = o.points;
     in.iterations = o.iterations;
-    kestrova::orderFromName(o.order, in.order);
+    kestrova::keyOrderFromName(o.order, in.order);
     if (o.seedGiven) in.seed = static_cast<std::uint32_t>(o.seed);
     if (!kestrova::passesGuards(in)) {
         usageLine("--upper must be above --lower and --iterations at least 1.");

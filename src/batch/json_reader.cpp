@@ -106,7 +106,7 @@ void readContext(const Json& json, BatchReport& r) {
     r.inputs.points = number(c, "points", where);
     r.inputs.iterations = number(c, "iterations", where);
     const std::string order = text(c, "order", where);
-    if (!kestrova::orderFromName(order, r.inputs.order))
+    if (!kestrova::keyOrderFromName(order, r.inputs.order))
         refuse("the context's order \"" + order + "\" is unknown");
     r.inputs.seed = static_cast<std::uint32_t>(integer(c, "seed", where, 0, UINT32_MAX));
     const std::string method = text(c, "method", where);

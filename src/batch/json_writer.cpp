@@ -74,7 +74,7 @@ Json contextJson(const BatchReport& r) {
     c["upper"] = r.inputs.upper;
     c["points"] = r.inputs.points;
     c["iterations"] = r.inputs.iterations;
-    c["order"] = kestrova::orderName(r.inputs.order);
+    c["order"] = kestrova::keyOrderName(r.inputs.order);
     c["seed"] = r.inputs.seed.value_or(0);
     c["spacing"] = r.spacing == kestrova::Spacing::geometric ? "geometric" : "linear";
     Json names = Json::array();

@@ -37,23 +37,7 @@ int largestSize(double lower, double upper, double points) {
     return count < 1 ? 0 : sampledSize(lower, upper, stepOf(lower, upper, points), count - 1);
 }
 
-constexpr const char* orderNames[] = {"random", "ordered", "reversed"};
-
 }  // namespace
-
-const char* orderName(KeyOrder order) {
-    return orderNames[static_cast<int>(order)];
-}
-
-bool orderFromName(const std::string& name, KeyOrder& order) {
-    for (int i = 0; i < static_cast<int>(std::size(orderNames)); ++i) {
-        if (name == orderNames[i]) {
-            order = static_cast<KeyOrder>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 RunLabels runLabels(const RunInputs& in) {
     struct Labels {
@@ -64,7 +48,14 @@ RunLabels runLabels(const RunInputs& in) {
         {"Sort Times for Randomly Ordered Files in Range %d to %d", "Random: %d to %d"},
         {"Sort Times for Ordered Files in Range %d to %d", "Ordered: %d to %d"},
         {"Sort Times for Reverse-Ordered Files in Range %d to %d", "Reversed: %d to %d"},
+        {"Sort Times for Nearly Sorted Files in Range %d to %d", "Nearly sorted: %d to %d"},
+        {"Sort Times for Files of Few Distinct Keys in Range %d to %d", "Few unique: %d to %d"},
+        {"Sort Times for Organ-Pipe Files in Range %d to %d", "Organ pipe: %d to %d"},
+        {"Sort Times for Sawtooth Files in Range %d to %d", "Sawtooth: %d to %d"},
+        {"Sort Times for Files of Equal Keys in Range %d to %d", "Equal keys: %d to %d"},
     };
+    static_assert(sizeof labels / sizeof labels[0] == sizeof allKeyOrders / sizeof allKeyOrders[0],
+                  "a title and a browser line for every key order");
     const Labels& l = labels[static_cast<int>(in.order)];
     char title[200];
     char line[100];
@@ -73,6 +64,35 @@ RunLabels runLabels(const RunInputs& in) {
     std::snprintf(line, sizeof line, l.browserLine, static_cast<int>(in.lower),
                   static_cast<int>(in.upper));
     return {title, line};
+}
+
+namespace {
+
+const char* const keyOrderNames[] = {"random",     "ordered",    "reversed", "nearly-sorted",
+                                     "few-unique", "organ-pipe", "sawtooth", "equal"};
+static_assert(sizeof keyOrderNames / sizeof keyOrderNames[0] ==
+                  sizeof allKeyOrders / sizeof allKeyOrders[0],
+              "a name for every key order");
+
+}  // namespace
+
+const char* keyOrderName(KeyOrder order) {
+    return keyOrderNames[static_cast<int>(order)];
+}
+
+bool keyOrderFromName(const std::string& name, KeyOrder& order) {
+    for (KeyOrder candidate : allKeyOrders) {
+        if (name == keyOrderName(candidate)) {
+            order = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool orderUsesSeed(KeyOrder order) {
+    return order == KeyOrder::random || order == KeyOrder::nearlySorted ||
+           order == KeyOrder::fewUnique;
 }
 
 bool passesGuards(const RunInputs& in) {

@@ -8,12 +8,30 @@
 
 namespace kestrova {
 
-enum class KeyOrder { random, ordered, reversed };
-
-// The order's name on kestrova-batch's command line and in its files: "random", "ordered", ...
-const char* orderName(KeyOrder order);
-// False when `name` names no order.
-bool orderFromName(const std::string& name, KeyOrder& order);
+// The keys' initial order. The control window offers the first three; kestrova-batch all of them.
+// Each is defined exactly beside its generator in keys.h.
+enum class KeyOrder {
+    random,
+    ordered,
+    reversed,
+    nearlySorted,
+    fewUnique,
+    organPipe,
+    sawtooth,
+    equal,
+};
+// Every order, in the enum's order: for tables and --order's list.
+constexpr KeyOrder allKeyOrders[] = {
+    KeyOrder::random,    KeyOrder::ordered,   KeyOrder::reversed, KeyOrder::nearlySorted,
+    KeyOrder::fewUnique, KeyOrder::organPipe, KeyOrder::sawtooth, KeyOrder::equal,
+};
+// The order's name on the command line and in the JSON: "random", "ordered", "reversed",
+// "nearly-sorted", "few-unique", "organ-pipe", "sawtooth", "equal".
+const char* keyOrderName(KeyOrder order);
+// The order `name` names, as keyOrderName spells it; false (and `order` unchanged) otherwise.
+bool keyOrderFromName(const std::string& name, KeyOrder& order);
+// True for the orders whose keys come from the seed: random, nearly-sorted and few-unique.
+bool orderUsesSeed(KeyOrder order);
 
 // What a run is asked to do, as the control window's fields hold it (raw doubles).
 struct RunInputs {
@@ -22,8 +40,9 @@ struct RunInputs {
     double points = 10;
     double iterations = 4;
     KeyOrder order = KeyOrder::random;
-    // Random keys only. Without one, the run takes the calendar seconds times the key count when it
-    // makes the key file, as the control window does; Experiment::inputs() then tells which.
+    // Orders that use a seed only (orderUsesSeed). Without one, the run takes the calendar seconds
+    // times the key count when it makes the key file, as the control window does;
+    // Experiment::inputs() then tells which.
     std::optional<std::uint32_t> seed;
 };
 

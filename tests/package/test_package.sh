@@ -17,6 +17,7 @@ source "$(dirname "$0")/../e2e/lib.sh" "$root/usr/bin/kestrova"
 expected_files=(
     usr/bin/kestrova
     usr/bin/kestrova-batch
+    usr/include/kestrova/routine.h
     usr/share/applications/kestrova.desktop
     usr/share/doc/kestrova/README.md
     usr/share/icons/hicolor/scalable/apps/kestrova.svg
@@ -137,6 +138,23 @@ for status in '0 done' '1 failed' '2 usage' '130 interrupted'; do
     grep -Eq "(^|[^0-9])${status% *}[^0-9a-z]+${status#* }" <<<"$statuses" ||
         fail "the manual page lacks exit status ${status% *} (${status#* })"
 done
+
+# --- A plug-in builds against the packaged header alone, without a warning: the heap sort example
+# in C, and a definition in C++.
+include=$root/usr/include
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -O2 -fPIC -shared -I"$include" \
+    -o "$scratch/libheap_sort.so" "$source_root/examples/heap-sort/heap_sort.c" 2>"$scratch/cc.err" ||
+    fail "the heap sort example does not compile against the packaged header: $(cat "$scratch/cc.err")"
+grep -q ' T kestrova_sort$' <<<"$(nm -D --defined-only "$scratch/libheap_sort.so")" ||
+    fail "the example's library exports no kestrova_sort"
+# In C++ the header's extern "C" keeps the defined function's name unmangled, as dlsym looks it up.
+printf '#include <kestrova/routine.h>\nvoid kestrova_sort(double*, int) {}\n' >"$scratch/plugin.cpp"
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -fPIC -c -I"$include" -o "$scratch/plugin.o" \
+    "$scratch/plugin.cpp" 2>"$scratch/cxx.err" ||
+    fail "the packaged header does not compile as C++: $(cat "$scratch/cxx.err")"
+grep -q ' T kestrova_sort$' <<<"$(nm --defined-only "$scratch/plugin.o")" ||
+    fail "in C++ kestrova_sort is not defined under its C name: $(nm "$scratch/plugin.o")"
 
 # --- The programs start from where the package puts them.
 batch=$root/usr/bin/kestrova-batch

@@ -1,0 +1,33 @@
+// Key files on disk: the keys a run sorted (--save-keys), or a user's own keys (--keys). One key
+// per line as a decimal number, nothing else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova {
+
+// The text of a key file: each key on its own line in the shortest form that reads back as the
+// same double (std::to_chars), every line ended by '\n'. Empty for n = 0.
+std::string formatKeys(const double* keys, int n);
+
+// Reads the keys of a key file's text into `keys` (replaced). Empty on success; otherwise why
+// not, naming the line (counted from 1), and `keys` is left empty. The rules:
+// - one finite decimal number per line, as strtod reads it without hexadecimal, infinity or NaN
+//   ("3", "-0.5", "1e6", "+2" and ".5" are numbers; "0x10", "inf", "1,5" and "" are not);
+// - spaces and tabs around the number are allowed, and so is a CR before the LF (files written
+//   on Windows), anywhere else a CR is not;
+// - the last line needs no '\n'; an empty line is refused, also at the end;
+// - at least one key, at most 2147483647 (a size is an int).
+// `source` starts every message, e.g. the file's name.
+std::string parseKeys(std::string_view text, const std::string& source, std::vector<double>& keys);
+
+// Reads the key file at `path` into `keys` (replaced) by parseKeys. Empty on success; otherwise
+// one line that names the path and why: it cannot be opened (the system's reason), is a
+// directory, is not a regular file (a pipe, a device: those could block or never end), is
+// larger than maxBytes (the limit is in the message), or its text is refused.
+std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys);
+
+}  // namespace kestrova

@@ -1,0 +1,159 @@
+#include "plugins.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "kestrova/routine.h"
+#include "routine_name.h"
+
+namespace kestrova {
+
+namespace {
+
+using NameFunction = const char* (*)();
+static_assert(std::is_same<SortFunction, decltype(&kestrova_sort)>::value &&
+                  std::is_same<NameFunction, decltype(&kestrova_name)>::value,
+              "the loader calls the functions as kestrova/routine.h declares them");
+
+// What every name refusal ends with: the rule and the way out.
+const char* const nameAdvice =
+    " (names differing only in letter case, '_', '-' or '.' clash; kestrova_name sets the name)";
+
+// The library's own reason, without the path that dlerror puts in front of it: the message
+// names the path already.
+std::string dlopenReason(const std::string& loadPath) {
+    const char* text = dlerror();
+    std::string reason = text ? text : "unknown reason";
+    const std::string prefix = loadPath + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    return reason;
+}
+
+// dlsym's result as a function pointer. POSIX guarantees that the conversion works; C++ calls it
+// conditionally supported, and memcpy says it without a cast between object and function.
+template <typename Function>
+Function symbol(void* handle, const char* name) {
+    void* address = dlsym(handle, name);
+    Function f = nullptr;
+    static_assert(sizeof f == sizeof address, "function and object pointers differ in size");
+    std::memcpy(&f, &address, sizeof f);
+    return f;
+}
+
+// Closes a library unless it is kept.
+class OpenLibrary {
+public:
+    explicit OpenLibrary(void* handle) : handle_(handle) {}
+    ~OpenLibrary() {
+        if (handle_) dlclose(handle_);
+    }
+    OpenLibrary(const OpenLibrary&) = delete;
+    OpenLibrary& operator=(const OpenLibrary&) = delete;
+    void* get() const { return handle_; }
+    void* keep() {
+        void* h = handle_;
+        handle_ = nullptr;
+        return h;
+    }
+
+private:
+    void* handle_;
+};
+
+// A message on one line whatever the path or the library's text hold: control characters as '?'.
+std::string oneLine(std::string message) {
+    for (char& c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return message;
+}
+
+}  // namespace
+
+Plugins::~Plugins() {
+    for (auto it = libraries_.rbegin(); it != libraries_.rend(); ++it)
+        dlclose(it->handle);
+}
+
+std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames) {
+    return oneLine(refusal(path, builtinNames));
+}
+
+std::string Plugins::refusal(const std::string& path,
+                             const std::vector<std::string>& builtinNames) {
+    const std::string head = "--routine " + path;
+    // dlopen looks a name without a slash up in the library path (LD_LIBRARY_PATH, the system's
+    // folders): a user who names libheap_sort.so means the file here.
+    const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+
+    struct stat file;
+    if (stat(loadPath.c_str(), &file) != 0) return head + ": " + std::strerror(errno);
+    if (S_ISDIR(file.st_mode)) return head + " is a directory";
+    if (!S_ISREG(file.st_mode)) return head + " is not a regular file";
+    for (std::size_t i = 0; i < libraries_.size(); ++i) {
+        if (libraries_[i].device == file.st_dev && libraries_[i].inode == file.st_ino)
+            return head + " is the library loaded already by --routine " + routines_[i].path;
+    }
+
+    dlerror();  // a reason left from an earlier call would read as this one's
+    OpenLibrary library(dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library.get()) return head + " cannot be loaded: " + dlopenReason(loadPath);
+
+    const auto sort = symbol<SortFunction>(library.get(), "kestrova_sort");
+    if (!sort) {
+        return head +
+               " has no function kestrova_sort(double* keys, int n) to time"
+               " (see kestrova/routine.h)";
+    }
+
+    std::string name;
+    if (const auto nameFunction = symbol<NameFunction>(library.get(), "kestrova_name")) {
+        const char* text = nameFunction();
+        if (!text) return head + ": kestrova_name returned a null pointer";
+        // Read no further than a name may be long: the text is the library's, and a name too
+        // long is refused anyway.
+        name.assign(text, strnlen(text, maxRoutineNameLength + 1));
+    } else {
+        name = defaultRoutineName(path);
+    }
+    const std::string problem = routineNameProblem(name);
+    if (!problem.empty()) {
+        return head + ": the routine's name \"" + printableName(name) + "\" " + problem + " (" +
+               routineNameRule + "; kestrova_name sets the name)";
+    }
+    for (const std::string& builtin : builtinNames) {
+        if (routineNamesClash(name, builtin)) {
+            return head + ": the routine's name \"" + name + "\" clashes with the built-in " +
+                   builtin + nameAdvice;
+        }
+    }
+    for (const PluginRoutine& other : routines_) {
+        if (routineNamesClash(name, other.name)) {
+            return head + ": the routine's name \"" + name + "\" clashes with \"" + other.name +
+                   "\" of --routine " + other.path + nameAdvice;
+        }
+    }
+
+    // Room first: once the library is kept, no allocation may fail before it is recorded.
+    routines_.reserve(routines_.size() + 1);
+    libraries_.reserve(libraries_.size() + 1);
+    routines_.push_back({std::move(name), path, sort});
+    libraries_.push_back({library.keep(), file.st_dev, file.st_ino});
+    return "";
+}
+
+std::string loadPlugins(const std::vector<std::string>& paths,
+                        const std::vector<std::string>& builtinNames, Plugins& plugins) {
+    for (const std::string& path : paths) {
+        std::string refusal = plugins.load(path, builtinNames);
+        if (!refusal.empty()) return refusal;
+    }
+    return "";
+}
+
+}  // namespace kestrova

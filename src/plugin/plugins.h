@@ -1,0 +1,60 @@
+// Sort routines from shared libraries (--routine PATH.so): loading, the checks that refuse a
+// library before any run, and the libraries' lifetime.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// kestrova_sort's type (kestrova/routine.h): sorts keys[0, n) ascending in place.
+using SortFunction = void (*)(double* keys, int n);
+
+struct PluginRoutine {
+    std::string name;   // kestrova_name's text, or defaultRoutineName(path); always valid
+    std::string path;   // as --routine gave it
+    SortFunction sort;  // callable while the Plugins that loaded it lives
+};
+
+// The loaded plug-ins, in the order they were loaded. Owns the libraries: they are closed, last
+// first, when this object ends, and with them every PluginRoutine::sort.
+class Plugins {
+public:
+    Plugins() = default;
+    ~Plugins();
+    Plugins(const Plugins&) = delete;
+    Plugins& operator=(const Plugins&) = delete;
+
+    // Loads the library at `path` with dlopen (RTLD_NOW | RTLD_LOCAL) and adds its routine.
+    // A path without a slash means the file in the current folder ("./" is put before it), never
+    // one found in the system's library path. Empty on success; otherwise one line for a status-2
+    // refusal, starting "--routine PATH", and nothing is added. Refused: a file that cannot be
+    // found or is not a regular file, a library dlopen cannot load (its reason follows), one
+    // without kestrova_sort, a name that routineNameProblem refuses, a name that clashes
+    // (routineNamesClash) with one of `builtinNames` or an earlier plug-in, and a file already
+    // loaded, under any path (the same device and inode).
+    std::string load(const std::string& path, const std::vector<std::string>& builtinNames);
+
+    const std::vector<PluginRoutine>& routines() const { return routines_; }
+
+private:
+    // load's work: its message, or empty once the routine is added.
+    std::string refusal(const std::string& path, const std::vector<std::string>& builtinNames);
+
+    struct Library {
+        void* handle;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<PluginRoutine> routines_;
+    std::vector<Library> libraries_;  // routines_[i] comes from libraries_[i]
+};
+
+// Loads each path in order into `plugins`; the first refusal ends the loading and is returned
+// (empty when all loaded). The caller stops before any run when it is not empty.
+std::string loadPlugins(const std::vector<std::string>& paths,
+                        const std::vector<std::string>& builtinNames, Plugins& plugins);
+
+}  // namespace kestrova

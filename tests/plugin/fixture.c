@@ -1,0 +1,30 @@
+/* One source for the plug-ins the loader tests use; each is built with its own definitions:
+ *   FIXTURE_NAME   what kestrova_name returns (no kestrova_name without it)
+ *   FIXTURE_SORT   0 no kestrova_sort, 1 sorts, 2 sorts but loses the first key to a copy of the
+ *                  last, 3 crashes (SIGSEGV) on every call with n > 0 */
+#include <kestrova/routine.h>
+#include <signal.h>
+
+#ifdef FIXTURE_NAME
+const char* kestrova_name(void) {
+    return FIXTURE_NAME;
+}
+#endif
+
+#if FIXTURE_SORT != 0
+void kestrova_sort(double* keys, int n) {
+    int i;
+    if (FIXTURE_SORT == 3 && n > 0) raise(SIGSEGV);
+    /* Insertion sort: the fixtures sort a few keys only. */
+    for (i = 1; i < n; ++i) {
+        const double key = keys[i];
+        int j = i - 1;
+        while (j >= 0 && keys[j] > key) {
+            keys[j + 1] = keys[j];
+            --j;
+        }
+        keys[j + 1] = key;
+    }
+    if (FIXTURE_SORT == 2 && n > 1) keys[0] = keys[1];
+}
+#endif
