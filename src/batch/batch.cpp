@@ -23,14 +23,20 @@
 #include "figures.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "key_file.h"
 #include "measure.h"
 #include "output_file.h"
 #include "picture.h"
+#include "plugins.h"
 #include "run_file.h"
 #include "signals.h"
 #include "summary.h"
 
 namespace {
+
+// The largest key file --keys reads: 2^31 keys of 25 characters would be more than a run can
+// hold anyway.
+constexpr std::size_t keyFileLimit = std::size_t{1} << 34;
 
 std::string pngBytes(const Image& image, std::string& error) {
     char* buffer = nullptr;
@@ -151,6 +157,42 @@ bool openOutput(OutputFile& file, const std::string& path) {
     std::string error;
     if (file.open(path, error)) return true;
     usageLine("cannot write " + path + ": " + error);
+    return false;
+}
+
+// The keys a run sorted, made again from its order and seed: the key file, or for an order made
+// per size the largest size's keys, which says so.
+bool writeKeys(OutputFile& file, const kestrova::MeasurePlan& plan,
+               const std::vector<double>& givenKeys) {
+    std::string error;
+    try {
+        const kestrova::RunInputs& in = plan.inputs;
+        const int n = static_cast<int>(in.upper);
+        std::vector<double> keys;
+        if (plan.givenKeys != nullptr) {
+            keys.assign(givenKeys.begin(), givenKeys.begin() + n);
+        } else {
+            keys.resize(static_cast<std::size_t>(n));
+            kestrova::fillKeys(in.order, keys.data(), n, in.upper, *in.seed);
+            if (kestrova::orderDependsOnLength(in.order)) {
+                const std::vector<int> sizes =
+                    kestrova::plannedSizes(plan.spacing, in.lower, in.upper, in.points);
+                const int largest = sizes.empty() ? 0 : sizes.back();
+                std::vector<double> own(static_cast<std::size_t>(largest));
+                kestrova::fillSizeKeys(in.order, own.data(), largest, keys.data(), in.upper,
+                                       *in.seed);
+                keys = std::move(own);
+                std::fprintf(stderr,
+                             "%s keys are made per size: %s holds the largest size's, %d keys.\n",
+                             kestrova::keyOrderName(in.order), file.path().c_str(), largest);
+            }
+        }
+        if (commit(file, kestrova::formatKeys(keys.data(), static_cast<int>(keys.size())), error))
+            return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    usageLine("cannot write " + file.path() + ": " + error);
     return false;
 }
 
@@ -285,13 +327,56 @@ int runBatch(const BatchOptions& o) {
     plan.careful = o.careful;
     plan.batches = o.careful ? o.batches : 1;
     plan.counts = o.counts;
-    if (!chooseRoutines(o.routines, kestrova::builtinRoutines(), plan.routines)) return batchUsage;
+    // Plug-ins join the five before anything runs: one that cannot be loaded, lacks its entry
+    // point or takes a name already taken is refused now.
+    kestrova::Plugins plugins;
+    std::vector<std::string> builtinNames;
+    std::vector<kestrova::Routine> all = kestrova::builtinRoutines();
+    for (const kestrova::Routine& routine : all)
+        builtinNames.push_back(routine.name);
+    const std::string unloaded = kestrova::loadPlugins(o.plugins, builtinNames, plugins);
+    if (!unloaded.empty()) {
+        usageLine(unloaded);
+        return batchUsage;
+    }
+    for (const kestrova::PluginRoutine& plugin : plugins.routines())
+        all.push_back({plugin.name, -1, plugin.sort});
+    if (!chooseRoutines(o.routines, all, plan.routines)) return batchUsage;
+
+    // The user's keys: the sizes are their prefixes.
+    std::vector<double> givenKeys;
+    if (!o.keys.empty()) {
+        const std::string refused = kestrova::readKeyFile(o.keys, keyFileLimit, givenKeys);
+        if (!refused.empty()) {
+            usageLine(refused);
+            return batchUsage;
+        }
+        const double length = static_cast<double>(givenKeys.size());
+        if (!o.upperGiven) in.upper = length;
+        if (in.upper >= length + 1) {
+            usageLine("--upper " + shortest(in.upper) + " is beyond the " +
+                      std::to_string(givenKeys.size()) + " keys of " + o.keys + ".");
+            return batchUsage;
+        }
+        if (!kestrova::passesGuards(in)) {
+            usageLine("--upper must be above --lower; " + o.keys + " has " +
+                      std::to_string(givenKeys.size()) + " keys.");
+            return batchUsage;
+        }
+        plan.givenKeys = &givenKeys;
+        if (o.careful) {
+            std::fprintf(stderr,
+                         "--careful with --keys: every repetition sorts a copy of the file's keys, "
+                         "since fresh keys need an order to make them.\n");
+        }
+    }
 
     BatchReport report;
     report.spacing = plan.spacing;
     report.careful = plan.careful;
     report.batchesAsked = plan.batches;
     report.counts = plan.counts;
+    report.keysFile = o.keys;
     for (const kestrova::Routine& routine : plan.routines)
         report.routines.push_back(reportRoutine(routine));
     if (!pngFitsRoutines(o, report)) return batchUsage;
@@ -319,7 +404,9 @@ int runBatch(const BatchOptions& o) {
     }
 
     Outputs files;
-    if (!files.open(o) || !picturesCanBeDrawn(o)) return batchFailed;
+    OutputFile keysOut;
+    if (!files.open(o) || !openOutput(keysOut, o.saveKeys) || !picturesCanBeDrawn(o))
+        return batchFailed;
 
     report.machine = readMachine();
     for (const std::string& warning : noiseWarnings(report.machine))
@@ -343,12 +430,18 @@ int runBatch(const BatchOptions& o) {
     report.command = o.command;
     // Without --seed, the seed the run took is what repeats it.
     if (!o.seedGiven) report.command += " --seed " + std::to_string(plan.inputs.seed.value_or(0));
+    if (end == kestrova::RunEnd::wrongResult) {
+        usageLine(report.measured.wrongResult +
+                  "; its times mean nothing, and nothing is written.");
+        return batchFailed;
+    }
     // Nothing complete: nothing to write.
     if (report.measured.sizes.empty() && end != kestrova::RunEnd::completed)
         return end == kestrova::RunEnd::interrupted ? stopStatus() : batchFailed;
 
     analyse(report);
-    const bool written = files.write(report, o);
+    bool written = files.write(report, o);
+    if (keysOut.isOpen() && !writeKeys(keysOut, plan, givenKeys)) written = false;
     for (const std::string& line : summaryLines(report))
         std::fprintf(stderr, "%s\n", line.c_str());
 

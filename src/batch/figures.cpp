@@ -40,26 +40,15 @@ constexpr int reportFigureWidth = 1000, reportFigureHeight = 625;
 const char* const dot = " \xC2\xB7 ";
 const char* const enDash = "\xE2\x80\x93";
 
-const char* orderWords(kestrova::KeyOrder order) {
-    switch (order) {
-        case kestrova::KeyOrder::ordered:
-            return "ordered";
-        case kestrova::KeyOrder::reversed:
-            return "reverse-ordered";
-        default:
-            return "random";
-    }
+// "random keys", "reverse-ordered keys", "the keys of run.keys".
+std::string keyWords(const BatchReport& r) {
+    if (!r.keysFile.empty()) return "the keys of " + r.keysFile;
+    if (r.inputs.order == kestrova::KeyOrder::reversed) return "reverse-ordered keys";
+    return std::string(kestrova::keyOrderName(r.inputs.order)) + " keys";
 }
 
 const char* orderOption(kestrova::KeyOrder order) {
-    switch (order) {
-        case kestrova::KeyOrder::ordered:
-            return "ordered";
-        case kestrova::KeyOrder::reversed:
-            return "reversed";
-        default:
-            return "random";
-    }
+    return kestrova::keyOrderName(order);
 }
 
 // A raw input as typed: whole numbers without a point, others in full.
@@ -86,8 +75,7 @@ std::string keyRange(const std::vector<int>& sizes) {
 }
 
 std::string title(const BatchReport& r) {
-    return std::string("Time per sort of ") + orderWords(r.inputs.order) + " keys, " +
-           keyRange(r.measured.sizes);
+    return "Time per sort of " + keyWords(r) + ", " + keyRange(r.measured.sizes);
 }
 
 bool hasRanges(const BatchReport& r) {
@@ -113,7 +101,7 @@ std::string shortDate(const std::string& iso) {
 
 std::string subtitle(const BatchReport& r) {
     std::string text = methodWords(r);
-    if (r.inputs.order == kestrova::KeyOrder::random)
+    if (r.keysFile.empty() && kestrova::orderUsesSeed(r.inputs.order))
         text += dot + std::string("seed ") + std::to_string(r.inputs.seed.value_or(0));
     if (!r.machine.date.empty()) text += dot + shortDate(r.machine.date);
     if (!r.machine.cpuModel.empty()) text += dot + r.machine.cpuModel;
@@ -183,12 +171,14 @@ std::vector<kestrova::ReportFact> methodFacts(const BatchReport& r) {
         facts.push_back({"Method", "the control window's: one batch of " + sorts +
                                        " of identical copies per routine and size"});
     }
-    std::string keys = orderWords(r.inputs.order);
+    std::string keys = keyWords(r);
     const unsigned seed = r.inputs.seed.value_or(0);
-    keys += r.inputs.order == kestrova::KeyOrder::random
-                ? ", seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
-                      " repeats them)"
-                : " (no seed needed)";
+    if (r.keysFile.empty()) {
+        keys += kestrova::orderUsesSeed(r.inputs.order)
+                    ? ", seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
+                          " repeats them)"
+                    : " (no seed needed)";
+    }
     facts.push_back({"Keys", keys});
     facts.push_back({"Sizes", std::to_string(r.measured.sizes.size()) + ", " +
                                   keyRange(r.measured.sizes) +
@@ -352,7 +342,7 @@ std::string repeatCommand(const BatchReport& r, const BatchOptions& o) {
                                       number(r.inputs.iterations),
                                       "--order",
                                       orderOption(r.inputs.order)};
-    if (r.inputs.order == kestrova::KeyOrder::random)
+    if (kestrova::orderUsesSeed(r.inputs.order))
         words.insert(words.end(), {"--seed", std::to_string(r.inputs.seed.value_or(0))});
     if (r.careful)
         words.insert(words.end(), {"--careful", "--batches", std::to_string(r.batchesAsked)});

@@ -74,7 +74,8 @@ Json contextJson(const BatchReport& r) {
     c["upper"] = r.inputs.upper;
     c["points"] = r.inputs.points;
     c["iterations"] = r.inputs.iterations;
-    c["order"] = kestrova::keyOrderName(r.inputs.order);
+    c["order"] = r.keysFile.empty() ? kestrova::keyOrderName(r.inputs.order) : "given";
+    if (!r.keysFile.empty()) c["keys"] = r.keysFile;
     c["seed"] = r.inputs.seed.value_or(0);
     c["spacing"] = r.spacing == kestrova::Spacing::geometric ? "geometric" : "linear";
     Json names = Json::array();

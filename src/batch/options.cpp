@@ -102,7 +102,7 @@ std::string checkOptions(const BatchOptions& o) {
                       kestrova::maxFigureSide);
         return bounds;
     }
-    const std::string* outputs[] = {&o.csv, &o.json, &o.png, &o.figure, &o.report};
+    const std::string* outputs[] = {&o.csv, &o.json, &o.png, &o.figure, &o.report, &o.saveKeys};
     constexpr int outputCount = sizeof outputs / sizeof outputs[0];
     for (int a = 0; a < outputCount; ++a) {
         for (int b = a + 1; b < outputCount; ++b) {
@@ -112,6 +112,9 @@ std::string checkOptions(const BatchOptions& o) {
                                           : "two outputs name the same file, " + *outputs[b] + ".";
             }
         }
+    }
+    if (!o.keys.empty() && !o.saveKeys.empty() && sameFile(o.keys, o.saveKeys)) {
+        return "--save-keys " + o.saveKeys + " would overwrite the keys that --keys reads.";
     }
     if (!o.replot.empty()) return {};
     const std::string notFinite =
@@ -171,8 +174,11 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         ->capture_default_str();
     app.add_option("--iterations", o.iterations, "Sorts per routine and size (repetitions)")
         ->capture_default_str();
-    app.add_option("--order", o.order, "Initial key order")
-        ->check(CLI::IsMember({"random", "ordered", "reversed"}))
+    std::vector<std::string> orders;
+    for (kestrova::KeyOrder order : kestrova::allKeyOrders)
+        orders.push_back(kestrova::keyOrderName(order));
+    app.add_option("--order", o.order, "Initial key order (defined in the manual page)")
+        ->check(CLI::IsMember(orders))
         ->capture_default_str();
     app.add_option("--seed", o.seed,
                    "Seed of the random keys (default: calendar seconds times the "
@@ -211,6 +217,20 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
                    "Time only these routines, in this order (names as in the JSON, e.g. "
                    "mergeSort,quickSort); default: all")
         ->type_name("LIST");
+    app.add_option("--routine", o.plugins,
+                   "Also time the routine of this shared library (kestrova/routine.h: "
+                   "kestrova_sort, optionally kestrova_name); repeatable")
+        ->type_name("PATH.so")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--keys", o.keys,
+                   "Sort the keys of FILE (one number per line) instead of an order's; sizes are "
+                   "its prefixes, --upper (default: all of them) at most its length")
+        ->type_name("FILE");
+    app.add_option("--save-keys", o.saveKeys,
+                   "Write the run's keys to FILE, one per line (for an order made per size, the "
+                   "largest size's)")
+        ->type_name("FILE");
     app.add_option("--spacing", o.spacing,
                    "linear: sizes evenly spaced, as the control window; geometric: at equal "
                    "ratios from --lower (at least 1), as growth fits need")
@@ -245,9 +265,9 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
     }
     if (!o.replot.empty()) {
         // A redraw measures nothing: options of a run would be silently ignored.
-        for (const char* name :
-             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--counts",
-              "--careful", "--batches", "--routines", "--spacing"}) {
+        for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
+                                 "--seed", "--counts", "--careful", "--batches", "--routines",
+                                 "--spacing", "--routine", "--keys", "--save-keys"}) {
             if (app.get_option(name)->count() > 0) {
                 usageLine(std::string("--replot writes a saved run and takes no ") + name +
                           "; it takes the outputs and how to draw them.");
@@ -296,6 +316,20 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         }
     }
     o.seedGiven = app.get_option("--seed")->count() > 0;
+    o.upperGiven = app.get_option("--upper")->count() > 0;
+    for (const std::string& path : o.plugins) {
+        if (path.empty()) {
+            usageLine("--routine needs a file name.");
+            return batchUsage;
+        }
+    }
+    // Given keys have the order they have: an order or a seed would change nothing.
+    for (const char* name : {"--order", "--seed"}) {
+        if (!o.keys.empty() && app.get_option(name)->count() > 0) {
+            usageLine(std::string("--keys gives the keys, and ") + name + " would change nothing.");
+            return batchUsage;
+        }
+    }
     o.command = "kestrova-batch";
     for (int i = 1; i < argc; ++i)
         o.command += " " + shellQuoted(argv[i]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -28,6 +29,10 @@ struct BatchOptions {
     bool batchesGiven = false;
     std::string routines;  // comma-separated names; empty: all
     std::string spacing = "linear";
+    std::vector<std::string> plugins;  // --routine PATH.so, in the order given
+    std::string keys;                  // --keys FILE: the user's keys instead of an order's
+    std::string saveKeys;              // --save-keys FILE
+    bool upperGiven = false;
     std::string command;  // the words given, quoted for a shell, after "kestrova-batch"
 };
 

@@ -39,7 +39,12 @@ bool BatchReport::hasTheFive() const {
 }
 
 std::string recordTitle(const BatchReport& report) {
-    return kestrova::runLabels(report.inputs).title;
+    if (report.keysFile.empty()) return kestrova::runLabels(report.inputs).title;
+    char title[SortGraph::titleSize];
+    std::snprintf(title, sizeof title, "Sort Times for the Keys of %s in Range %d to %d",
+                  report.keysFile.c_str(), static_cast<int>(report.inputs.lower),
+                  static_cast<int>(report.inputs.upper));
+    return title;
 }
 
 std::unique_ptr<SortGraph> windowRecord(const BatchReport& r) {

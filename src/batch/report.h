@@ -30,7 +30,8 @@ struct BatchReport {
     bool counts = false;
     bool mallocKeepsFreedMemory = false;
     MachineInfo machine;
-    std::string command;  // the command line that repeats the run
+    std::string command;   // the command line that repeats the run
+    std::string keysFile;  // --keys: the file the keys came from; empty when an order made them
     std::vector<ReportRoutine> routines;
     kestrova::Measurements measured;  // [routine][size], nanoseconds per sort
     // The record bounds a saved run stored, which --png draws with as the run did.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "experiment.h"
+#include "measure.h"
 #include "output_file.h"
 
 namespace {
@@ -75,9 +76,29 @@ void onEnd(int number) {
     endNow(number);
 }
 
-// A crash (in a graphics driver short of memory, say) still takes no half-written file with it.
+// A crash (in a plug-in routine, or a graphics driver short of memory) still takes no
+// half-written file with it, and says which routine was sorting when it was one.
 void onCrash(int number) {
     OutputFile::removeAllTemporaries();
+    char line[256];
+    int length = 0;
+    append(line, length, sizeof line, "kestrova-batch: ");
+    const struct {
+        int number;
+        const char* name;
+    } crashes[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGABRT, "SIGABRT"},
+                   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"}, {SIGSYS, "SIGSYS"}};
+    for (const auto& c : crashes) {
+        if (c.number == number) append(line, length, sizeof line, c.name);
+    }
+    if (kestrova::sortingNow[0] != '\0') {
+        append(line, length, sizeof line, " while ");
+        append(line, length, sizeof line, kestrova::sortingNow);
+    }
+    append(line, length, sizeof line, "; files not yet complete were removed.\n");
+    if (write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
+        // nowhere left to say it
+    }
     // SA_RESETHAND has put the default action back: the signal now ends the program as it would.
     raise(number);
 }

@@ -6,11 +6,14 @@ std::vector<std::string> summaryLines(const BatchReport& r) {
     std::vector<std::string> lines;
     char line[512];
     const unsigned seed = r.inputs.seed.value_or(0);
-    if (r.inputs.order == kestrova::KeyOrder::random) {
+    if (!r.keysFile.empty()) {
+        std::snprintf(line, sizeof line, "keys from %s (%d of them sorted at most)",
+                      r.keysFile.c_str(), static_cast<int>(r.inputs.upper));
+    } else if (kestrova::orderUsesSeed(r.inputs.order)) {
         std::snprintf(line, sizeof line, "seed %u (--seed %u repeats these keys)", seed, seed);
     } else {
         std::snprintf(line, sizeof line, "seed %u (unused: %s keys need none)", seed,
-                      r.inputs.order == kestrova::KeyOrder::ordered ? "ordered" : "reversed");
+                      kestrova::keyOrderName(r.inputs.order));
     }
     lines.push_back(line);
     if (r.careful) {

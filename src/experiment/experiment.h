@@ -51,7 +51,8 @@ struct SizeMeasurement {
     std::array<long long, routineCount> counts{};                       // Method::counts
 };
 
-enum class RunEnd { completed, refused, outOfMemory, interrupted };
+// wrongResult: a routine's sorted copy was not its keys in ascending order (kestrova-batch's check).
+enum class RunEnd { completed, refused, outOfMemory, interrupted, wrongResult };
 
 // One run. perform() makes the key file and the record, then measures size after size; it keeps
 // complete sizes only when memory runs out or an interruption arrives.

@@ -5,18 +5,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <new>
 
+#include "check.h"
 #include "progress.h"
 #include "schedule.h"
 #include "sort.h"
 
 namespace kestrova {
 
+char sortingNow[128] = "";
+
 namespace {
 
 struct Interrupted {};
+// Thrown after a turn whose result was wrong; caught by measure.
+struct WrongResult {
+    std::string what;
+};
 
 void stopIfInterrupted() {
     if (interruptRequested) throw Interrupted{};
@@ -45,10 +53,19 @@ public:
     std::size_t complete() const { return complete_; }
 
 private:
-    // Copies for one turn of routine `routine` at size index k; careful random keys are fresh per
-    // repetition: batch b, repetition r sorts key file b * reps + r of the draws that follow the
-    // key file's, the same keys for every routine of that batch.
-    void fill(Turn& turn, int size, int batch) const;
+    // Copies for one turn at size index k, and the fingerprint of each copy's keys. Careful runs
+    // of an order made from the seed sort fresh keys: batch b, repetition r sorts key file
+    // b * reps + r of the draws that follow the key file's, the same keys for every routine of
+    // that batch. Otherwise every copy is of the size's keys.
+    void fill(Turn& turn, int k, int batch, std::vector<KeyPrint>& prints);
+    // Key file f's keys at size `size`, for fresh keys.
+    void fillFresh(double* keys, int size, std::uint64_t file) const;
+    // The keys size index k sorts copies of: a prefix of the key file, or, for an order made per
+    // size, that size's own keys.
+    const double* sizeKeys(int k);
+    // Throws WrongResult unless every copy of the turn is its keys in ascending order.
+    void check(Turn& turn, const Routine& routine, int k, int batch,
+               const std::vector<KeyPrint>& prints);
     double timeTurn(int routine, int k, int batch, clockid_t clock, double& cpuNs);
     void count(int k);
 
@@ -57,30 +74,97 @@ private:
     Measurements& out_;
     int reps_;
     std::size_t complete_ = 0;
+    std::vector<double> ownKeys_;  // sizeKeys' keys of size index ownKeysOf_
+    int ownKeysOf_ = -1;
 };
 
-void Run::fill(Turn& turn, int size, int batch) const {
-    const bool fresh = plan_.careful && plan_.inputs.order == KeyOrder::random;
+void Run::fillFresh(double* keys, int size, std::uint64_t file) const {
+    const std::uint32_t seed =
+        randomSeedAfter(*plan_.inputs.seed, file * static_cast<std::uint64_t>(dataSize));
+    switch (plan_.inputs.order) {
+        case KeyOrder::fewUnique:
+            fillFewUnique(keys, size, seed);
+            break;
+        case KeyOrder::nearlySorted:
+            fillNearlySorted(keys, size, seed);
+            break;
+        default:
+            fillRandom(keys, size, plan_.inputs.upper, seed);
+            break;
+    }
+}
+
+const double* Run::sizeKeys(int k) {
+    if (plan_.givenKeys != nullptr || !orderDependsOnLength(plan_.inputs.order)) return data;
+    if (ownKeysOf_ != k) {
+        const int size = out_.sizes[k];
+        ownKeys_.resize(static_cast<std::size_t>(size));
+        fillSizeKeys(plan_.inputs.order, ownKeys_.data(), size, data, plan_.inputs.upper,
+                     *plan_.inputs.seed);
+        ownKeysOf_ = k;
+    }
+    return ownKeys_.data();
+}
+
+void Run::fill(Turn& turn, int k, int batch, std::vector<KeyPrint>& prints) {
+    const int size = out_.sizes[k];
+    const bool fresh = plan_.careful && plan_.givenKeys == nullptr && freshKeys(plan_.inputs.order);
+    prints.assign(static_cast<std::size_t>(reps_), KeyPrint{});
+    const double* source = fresh ? nullptr : sizeKeys(k);
+    const KeyPrint shared = fresh ? KeyPrint{} : keyPrint(source, size);
     for (int r = 0; r < reps_; ++r) {
         if (fresh) {
             turn.copy(r) = new double[size > 0 ? size : 0];
-            const std::uint64_t file = static_cast<std::uint64_t>(batch) * reps_ + r;
-            fillRandom(
-                turn.copy(r), size, plan_.inputs.upper,
-                randomSeedAfter(*plan_.inputs.seed, file * static_cast<std::uint64_t>(dataSize)));
+            fillFresh(turn.copy(r), size, static_cast<std::uint64_t>(batch) * reps_ + r);
+            prints[r] = keyPrint(turn.copy(r), size);
         } else {
-            turn.copy(r) = copyArray(data, size);
+            turn.copy(r) = copyArray(source, size);
+            prints[r] = shared;
         }
+    }
+}
+
+void Run::check(Turn& turn, const Routine& routine, int k, int batch,
+                const std::vector<KeyPrint>& prints) {
+    const int size = out_.sizes[k];
+    for (int r = 0; r < reps_; ++r) {
+        const double* result = turn.sorted(r);
+        if (looksSorted(result, size, prints[r])) continue;
+        // Wrong: the input again, to say where.
+        std::vector<double> input(static_cast<std::size_t>(size));
+        if (plan_.careful && plan_.givenKeys == nullptr && freshKeys(plan_.inputs.order)) {
+            fillFresh(input.data(), size, static_cast<std::uint64_t>(batch) * reps_ + r);
+        } else {
+            const double* source = sizeKeys(k);
+            input.assign(source, source + size);
+        }
+        const std::vector<double> reference = sortedReference(input.data(), size);
+        const int at = firstWrongPosition(reference.data(), result, size);
+        char line[256];
+        if (at >= 0) {
+            std::snprintf(line, sizeof line,
+                          "%s sorted %d keys wrongly: position %d holds %.17g where %.17g belongs",
+                          routine.name.c_str(), size, at, result[at], reference[at]);
+        } else {
+            std::snprintf(line, sizeof line, "%s sorted %d keys wrongly", routine.name.c_str(),
+                          size);
+        }
+        throw WrongResult{line};
     }
 }
 
 // Nanoseconds per sort of one turn; its CPU time per sort in cpuNs.
 double Run::timeTurn(int routine, int k, int batch, clockid_t clock, double& cpuNs) {
     const int size = out_.sizes[k];
-    Turn turn(plan_.routines[routine], reps_);
-    fill(turn, size, batch);
+    const Routine& r = plan_.routines[routine];
+    Turn turn(r, reps_);
+    std::vector<KeyPrint> prints;
+    fill(turn, k, batch, prints);
+    std::snprintf(sortingNow, sizeof sortingNow, "%s sorted %d keys", r.name.c_str(), size);
     const TurnTime time = turn.time(size, shellGaps(), clock);
+    sortingNow[0] = '\0';
     stopIfInterrupted();
+    check(turn, r, k, batch, prints);
     cpuNs = time.cpu * 1e9 / reps_;
     return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / reps_;
 }
@@ -161,7 +245,7 @@ void Run::count(int k) {
         const int index = plan_.routines[i].index;
         if (index < 0) continue;
         stopIfInterrupted();
-        std::unique_ptr<double[]> copy(copyArray(data, size));
+        std::unique_ptr<double[]> copy(copyArray(sizeKeys(k), size));
         long long count = 0;
         try {
             switch (index) {
@@ -243,7 +327,13 @@ RunEnd measure(MeasurePlan& plan, Console& console, Measurements& out) {
         if (!plan.inputs.seed) {
             plan.inputs.seed = randomSeed(std::time(nullptr), static_cast<int>(plan.inputs.upper));
         }
-        makeKeyFile(plan.inputs.order, plan.inputs.upper, *plan.inputs.seed);
+        if (plan.givenKeys != nullptr) {
+            const int n = static_cast<int>(plan.inputs.upper);
+            data = copyArray(plan.givenKeys->data(), n);
+            dataSize = n;
+        } else {
+            makeKeyFile(plan.inputs.order, plan.inputs.upper, *plan.inputs.seed);
+        }
         if (plan.careful) {
             run.careful();
         } else {
@@ -256,7 +346,19 @@ RunEnd measure(MeasurePlan& plan, Console& console, Measurements& out) {
     } catch (const Interrupted&) {
         keepComplete(plan, out, run.complete(), console, "Interrupted");
         return RunEnd::interrupted;
+    } catch (const WrongResult& wrong) {
+        sortingNow[0] = '\0';
+        out.wrongResult = wrong.what;
+        out.sizes.clear();
+        for (auto& points : out.points)
+            points.clear();
+        return RunEnd::wrongResult;
     }
+}
+
+bool freshKeys(KeyOrder order) {
+    return order == KeyOrder::random || order == KeyOrder::fewUnique ||
+           order == KeyOrder::nearlySorted;
 }
 
 bool preempted(double wallNs, double cpuNs) {
@@ -275,7 +377,8 @@ double measureMemoryEstimate(const MeasurePlan& plan, const std::vector<int>& si
     // file's worth in its halves.
     const double sorting =
         reps * (copy + sizeof(double*)) + (merge ? reps * (copy + sizeof(double*)) + copy : 0.0);
-    const double keyFile = keyBytes * std::trunc(plan.inputs.upper);
+    const double keyFile = keyBytes * std::trunc(plan.inputs.upper) +
+                           (orderDependsOnLength(plan.inputs.order) ? copy : 0.0);
     // Two doubles per batch of every point, and each point's own bookkeeping.
     const double points = static_cast<double>(sizes.size()) * plan.routines.size();
     const double record =

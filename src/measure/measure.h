@@ -16,6 +16,9 @@ namespace kestrova {
 
 struct MeasurePlan {
     RunInputs inputs;  // measure() fills in the seed when there is none
+    // Keys given by the user (--keys): the key file is their first trunc(upper), whatever the
+    // order; null: the order makes the keys.
+    const std::vector<double>* givenKeys = nullptr;
     Spacing spacing = Spacing::linear;
     std::vector<Routine> routines = builtinRoutines();
     bool careful = false;
@@ -40,7 +43,16 @@ struct Measurements {
     int batches = 0;                               // complete batches of every point
     long long reruns = 0;
     double warmUpSeconds = 0;
+    std::string wrongResult;  // what a routine got wrong, when the run ended for it
 };
+
+// What the run is sorting now, "heapSort sorted 1000 keys", for a crash handler to say; an empty
+// string between turns. Written before and after each timed turn only.
+extern char sortingNow[128];
+
+// True when careful runs sort fresh keys for every repetition in this order: the orders made
+// from the seed. Other orders, and given keys, are copied.
+bool freshKeys(KeyOrder order);
 
 // A careful turn whose elapsed time exceeds its thread CPU time by more than this share (plus
 // preemptionFloor) lost the processor to other work meanwhile; it runs again, at most maxReruns
@@ -54,11 +66,15 @@ bool preempted(double wallNs, double cpuNs);
 
 // Runs the plan. Refusals are the caller's, made before; the key file is made here and released
 // at the end. Keeps complete sizes (window's method) or complete rounds (careful) when memory runs
-// out or an interruption arrives, and says so on the console.
+// out or an interruption arrives, and says so on the console. After every turn, outside the timed
+// interval, each sorted copy is checked: ascending and the keys it was given. A wrong one ends
+// the run (RunEnd::wrongResult, with out.wrongResult saying which routine, size and position)
+// and keeps nothing: a wrong sort's times mean nothing.
 RunEnd measure(MeasurePlan& plan, Console& console, Measurements& out);
 
 // Bytes the plan holds at its peak besides what measure() records: the key file, one turn's copies
-// and merge sort's results when it is among the routines.
+// and merge sort's results when it is among the routines, and a size's own keys for the orders
+// made per size.
 double measureMemoryEstimate(const MeasurePlan& plan, const std::vector<int>& sizes);
 
 }  // namespace kestrova
