@@ -216,6 +216,13 @@ TEST(Outputs, AReplacedFileKeepsItsModeAndOwnerAndEveryLinkIsWrittenThrough) {
     EXPECT_EQ(entryOf(folder.path("a.csv")).kind, S_IFLNK);
     EXPECT_EQ(entryOf(folder.path("b.csv")).kind, S_IFLNK);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"a.csv", "b.csv"}));
+
+    SCOPED_TRACE("a link to no file yet, and that file, as two outputs");
+    Folder twice;
+    ASSERT_EQ(symlink("real.out", twice.path("link.out").c_str()), 0);
+    expectOneLine(runProgram(twice, with(quickRun, {"--csv", "link.out", "--json", "real.out"})), 2,
+                  "two outputs name the same file");
+    EXPECT_EQ(twice.names(), std::vector<std::string>{"link.out"});
 }
 
 TEST(Outputs, AnyNameTheFileSystemTakesWorks) {
