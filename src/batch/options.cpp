@@ -9,6 +9,7 @@
 
 #include "figure.h"
 #include "inputs.h"
+#include "output_file.h"
 #include "status.h"
 
 namespace {
@@ -53,11 +54,14 @@ const char* const footer =
     "  143  the same for SIGTERM\n"
     "  128+N  ended at once by another signal N (129 SIGHUP, 131 SIGQUIT, 138 SIGUSR1, ...)";
 
-// "./a.csv", "sub/../a.csv" and a link to a.csv are one file. Empty when it cannot be resolved.
+// "./a.csv", "sub/../a.csv" and a link to a.csv are one file, also while a.csv does not exist.
+// Empty when it cannot be resolved.
 std::filesystem::path resolved(const std::string& name) {
     namespace fs = std::filesystem;
+    std::string target = name, loop;
+    if (!followLinks(target, loop)) target = name;
     std::error_code error;
-    const fs::path place = fs::weakly_canonical(fs::absolute(name, error), error);
+    const fs::path place = fs::weakly_canonical(fs::absolute(target, error), error);
     return error ? fs::path() : place;
 }
 

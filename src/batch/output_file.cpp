@@ -27,9 +27,22 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows the links that `path` names, one after the other, to the name that is no link: the
-// file to replace or to make. False with a reason for links that lead round in a loop (or more
-// of them than the kernel itself follows in one lookup, 40).
+// The temporary file's name for `base`: ".BASE.XXXXXX", with BASE cut (at a character's start,
+// for UTF-8 names) where the whole would pass the longest name the folder `dir` takes.
+std::string temporaryName(std::string base, const std::string& dir) {
+    const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX) - 8;
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    return "." + base + ".XXXXXX";
+}
+
+}  // namespace
+
 bool followLinks(std::string& path, std::string& error) {
     for (int followed = 0; followed <= 40; ++followed) {
         struct stat entry {};
@@ -48,22 +61,6 @@ bool followLinks(std::string& path, std::string& error) {
     error = "its links lead round in a loop";
     return false;
 }
-
-// The temporary file's name for `base`: ".BASE.XXXXXX", with BASE cut (at a character's start,
-// for UTF-8 names) where the whole would pass the longest name the folder `dir` takes.
-std::string temporaryName(std::string base, const std::string& dir) {
-    const long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
-    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX) - 8;
-    if (base.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-            --cut;
-        base.resize(cut);
-    }
-    return "." + base + ".XXXXXX";
-}
-
-}  // namespace
 
 void OutputFile::standardOutputClosed() {
     stdoutClosed = true;

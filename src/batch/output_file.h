@@ -54,3 +54,8 @@ private:
     int slot_ = -1;
     bool open_ = false;
 };
+
+// Follows the links that `path` names, one after the other, to the name that is no link: the file
+// an OutputFile for `path` replaces or makes. False with a reason for links that lead round in a
+// loop (or more of them than the kernel itself follows in one lookup, 40).
+bool followLinks(std::string& path, std::string& error);

@@ -3,7 +3,8 @@
 
 #include <string>
 
-// Exit statuses, as --help lists them.
+// Exit statuses, as --help lists them. A signal that ends or stops the program gives 128 + its
+// number (signals.h): 130 for SIGINT, 143 for SIGTERM.
 enum BatchStatus { batchDone = 0, batchFailed = 1, batchUsage = 2, batchInterrupted = 130 };
 
 // One line on stderr, "kestrova-batch: " and the message.

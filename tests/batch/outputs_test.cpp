@@ -2,8 +2,8 @@
 // files it replaces, links, long names, a machine without fonts.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "program.h"
 
@@ -23,8 +23,17 @@ Args with(Args args, const Args& more) {
 
 // A CSV with every number made "#": what stays the same from one run to the next.
 std::string shape(const std::string& csv) {
-    static const std::regex number("[0-9][0-9.eE+-]*");
-    return std::regex_replace(csv, number, "#");
+    std::string out;
+    for (std::size_t i = 0; i < csv.size();) {
+        if (csv[i] < '0' || csv[i] > '9') {
+            out += csv[i++];
+            continue;
+        }
+        out += '#';
+        while (i < csv.size() && std::strchr("0123456789.eE+-", csv[i]) != nullptr && csv[i] != 0)
+            ++i;
+    }
+    return out;
 }
 
 // A JSON text with every value replaced by its type, or "not JSON".
@@ -207,6 +216,13 @@ TEST(Outputs, AReplacedFileKeepsItsModeAndOwnerAndEveryLinkIsWrittenThrough) {
     EXPECT_EQ(entryOf(folder.path("a.csv")).kind, S_IFLNK);
     EXPECT_EQ(entryOf(folder.path("b.csv")).kind, S_IFLNK);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"a.csv", "b.csv"}));
+
+    SCOPED_TRACE("a link to no file yet, and that file, as two outputs");
+    Folder twice;
+    ASSERT_EQ(symlink("real.out", twice.path("link.out").c_str()), 0);
+    expectOneLine(runProgram(twice, with(quickRun, {"--csv", "link.out", "--json", "real.out"})), 2,
+                  "two outputs name the same file");
+    EXPECT_EQ(twice.names(), std::vector<std::string>{"link.out"});
 }
 
 TEST(Outputs, AnyNameTheFileSystemTakesWorks) {
