@@ -99,7 +99,7 @@ TEST(Plugins, AWrongResultEndsTheRunAndNothingIsWritten) {
         EXPECT_EQ(o.status, 1);
         // A careful run's shuffled schedule may meet any size first.
         EXPECT_EQ(countLines(o.err, "kestrova-batch: wrongSort sorted "), 1) << o.err;
-        EXPECT_EQ(countLines(o.err, " keys wrongly: position 0 holds "), 1) << o.err;
+        EXPECT_EQ(countLines(o.err, " keys wrongly: position "), 1) << o.err;
         EXPECT_EQ(folder.names(), std::vector<std::string>{})
             << "a wrong sort's times mean nothing";
     }
