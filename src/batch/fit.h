@@ -22,8 +22,10 @@ struct GrowthFit {
 // Fewest sizes for a class verdict: two or three points fit any smooth curve.
 constexpr int minVerdictPoints = 4;
 // How far, as a relative time, a class may miss each point and still describe the data: lower-
-// order terms and the memory hierarchy bend every real curve a little away from its class.
-constexpr double classTolerance = 0.06;
+// order terms and the memory hierarchy bend every real curve away from its class. Quick sort's
+// time over n log n grows by about a third from 1,000 to 1,000,000 keys as the keys outgrow the
+// caches, and it is n log n all the same; n and n log n differ by twice that over those sizes.
+constexpr double classTolerance = 0.10;
 
 // `noise`: per point, the standard error of log(value) that repeated batches measured; empty when
 // there were none, and then the free fit's own residuals stand for it.

@@ -150,8 +150,6 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return side(w) && p != end && *p++ == 'x' && side(h) && p == end;
 }
 
-// Where a file name leads, links resolved as the outputs and --replot follow them: "a.csv",
-
 std::string shellQuoted(const std::string& word) {
     const bool plain = !word.empty() && word.find_first_not_of(
                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"

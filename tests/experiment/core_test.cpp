@@ -60,47 +60,6 @@ TEST(Generators, LaterKeyFilesContinueTheDrawsOfTheFirst) {
     }
 }
 
-TEST(Experiment, CarefulRecordsTheMedianBatchAndCountsTheSameKeys) {
-    CapturedConsole out;
-    kestrova::Method method;
-    method.careful = true;
-    method.batches = 3;
-    method.counts = true;
-    Experiment run(inputs(100, 300, 3, 2, KeyOrder::random, 7), out.console(),
-                   kestrova::shellGaps(), method);
-    ASSERT_EQ(run.perform(), RunEnd::completed);
-    std::unique_ptr<SortGraph> sg = run.takeRecord();
-    ASSERT_TRUE(sg);
-    ASSERT_EQ(run.measurements().size(), 3u);
-
-    // The counts are those of the counting twins on the size's prefix of the key file.
-    std::vector<double> keys(300);
-    kestrova::fillRandom(keys.data(), 300, 300, 7);
-    const std::vector<double>* times[] = {&sg->isTimes, &sg->bisTimes, &sg->ssTimes, &sg->msTimes,
-                                          &sg->qsTimes};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const kestrova::SizeMeasurement& m = run.measurements()[k];
-        SCOPED_TRACE(m.size);
-        EXPECT_EQ(m.size, static_cast<int>(sg->keySizes[k]));
-        for (int i = 0; i < kestrova::routineCount; ++i) {
-            ASSERT_EQ(m.batchWall[i].size(), 3u);
-            std::vector<double> sorted = m.batchWall[i];
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_EQ((*times[i])[k], sorted[1]) << "the median batch is the recorded time";
-            EXPECT_EQ(m.minWall[i], sorted[0]);
-            EXPECT_EQ(m.maxWall[i], sorted[2]);
-        }
-        std::vector<double> copy(keys.begin(), keys.begin() + m.size);
-        long long count = 0;
-        insertionSortCount(copy.data(), m.size, count);
-        EXPECT_EQ(m.counts[0], count);
-        copy.assign(keys.begin(), keys.begin() + m.size);
-        count = 0;
-        quickSortCount(copy.data(), m.size, count);
-        EXPECT_EQ(m.counts[4], count);
-    }
-}
-
 TEST(Experiment, AnInterruptionKeepsTheCompleteSizesOnly) {
     struct Case {
         const char* name;
@@ -136,7 +95,6 @@ TEST(Experiment, AnInterruptionKeepsTheCompleteSizesOnly) {
              {&sg->isTimes, &sg->bisTimes, &sg->ssTimes, &sg->msTimes, &sg->qsTimes}) {
             EXPECT_EQ(times->size(), c.kept);
         }
-        EXPECT_EQ(run.measurements().size(), c.kept);
         const std::string text = out.text();
         ASSERT_GE(text.size(), std::string(c.line).size());
         EXPECT_EQ(text.substr(text.size() - std::string(c.line).size()), c.line);

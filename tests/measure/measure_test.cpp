@@ -8,6 +8,7 @@
 
 #include "measure.h"
 #include "schedule.h"
+#include "sort.h"
 #include "spacing.h"
 #include "statistics.h"
 
@@ -175,6 +176,32 @@ TEST(Measure, ACarefulRunGivesEveryPointOneBatchPerRoundAndItsCounts) {
         }
     }
     EXPECT_EQ(out.text(), "") << "a careful run's progress goes to plan.progress, not the console";
+}
+
+TEST(Measure, CountsAreTheTwinsTalliesOnEachSizesKeys) {
+    for (bool careful : {false, true}) {
+        SCOPED_TRACE(careful ? "careful" : "window's method");
+        MeasurePlan plan = smallPlan(careful);
+        plan.counts = true;
+        Captured out;
+        Console console(out.file);
+        Measurements m;
+        ASSERT_EQ(measure(plan, console, m), RunEnd::completed);
+        // The key file of seed 7, upper 150: each size counts on its prefix.
+        std::vector<double> keys(150);
+        fillRandom(keys.data(), 150, 150, 7);
+        for (std::size_t k = 0; k < m.sizes.size(); ++k) {
+            const int size = m.sizes[k];
+            std::vector<double> copy(keys.begin(), keys.begin() + size);
+            long long count = 0;
+            insertionSortCount(copy.data(), size, count);
+            EXPECT_EQ(m.points[0][k].count, count) << size;
+            copy.assign(keys.begin(), keys.begin() + size);
+            count = 0;
+            quickSortCount(copy.data(), size, count);
+            EXPECT_EQ(m.points[4][k].count, count) << size;
+        }
+    }
 }
 
 TEST(Measure, TheWindowsMethodSaysEachSizeAndRoutineAsTheWindowDoes) {
