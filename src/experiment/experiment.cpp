@@ -20,15 +20,6 @@ constexpr int mergeSortIndex = 3;
 // Thrown between two sort calls when an interruption has been asked for; caught by perform.
 struct Interrupted {};
 
-// Ends the key file's life with the run that made it, however the run ends.
-struct KeyFileRelease {
-    ~KeyFileRelease() {
-        delete[] data;
-        data = nullptr;
-        dataSize = 0;
-    }
-};
-
 // What a record held before the size in progress: a run that stops keeps complete sizes only,
 // with the bounds those sizes left.
 struct RecordMark {

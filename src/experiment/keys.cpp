@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "splitmix.h"
+
 namespace kestrova {
 
 double* data = nullptr;
@@ -21,26 +23,6 @@ inline std::uint32_t nextDraw(std::uint32_t& state) {
     state = state * 1103515245u + 12345u;
     return (state / 65536u) % 32768u;
 }
-
-// SplitMix64 (Steele, Lea and Flood): a 64-bit generator that is exactly the same everywhere,
-// unlike the standard library's distributions, so a seed gives the same keys on every machine.
-class SplitMix64 {
-public:
-    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    // A draw in 0 ... bound - 1, bound <= 2^32: the high half scaled (Lemire's multiply-shift).
-    std::uint32_t below(std::uint32_t bound) {
-        return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32);
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 }  // namespace
 

@@ -12,6 +12,15 @@ namespace kestrova {
 extern double* data;
 extern int dataSize;
 
+// Ends the key file's life with the run that made it, however the run ends.
+struct KeyFileRelease {
+    ~KeyFileRelease() {
+        delete[] data;
+        data = nullptr;
+        dataSize = 0;
+    }
+};
+
 // Random keys in 0 ... 32767 from a linear congruential generator of our own: the C library's
 // rand has a wider range on some platforms, and the key scale assumes exactly this one.
 std::uint32_t randomSeed(std::time_t now, int n);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cairo_text.h"
+#include "markup.h"
 
 namespace kestrova {
 
@@ -29,27 +30,6 @@ std::string colour(Colour c) {
     return text;
 }
 
-void escaped(std::string& out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 void attribute(std::string& out, const char* name, double v) {
     out += ' ';
     out += name;
@@ -62,7 +42,7 @@ void attribute(std::string& out, const char* name, const std::string& v) {
     out += ' ';
     out += name;
     out += "=\"";
-    escaped(out, v);
+    out += escapeMarkup(v);
     out += '"';
 }
 
@@ -136,7 +116,7 @@ struct Writer {
             return;
         }
         out += "><title>";
-        escaped(out, m.hover);
+        out += escapeMarkup(m.hover);
         out += corners.empty() ? "</title></circle>\n" : "</title></path>\n";
     }
     void operator()(const TextPrim& t) {
@@ -158,7 +138,7 @@ struct Writer {
             out += ")\"";
         }
         out += '>';
-        escaped(out, t.text);
+        out += escapeMarkup(t.text);
         out += "</text>\n";
     }
 };
@@ -182,7 +162,7 @@ std::string svgDocument(const FigureLayout& layout, const std::string& title, bo
     out += " role=\"img\">\n";
     if (!title.empty()) {
         out += "<title>";
-        escaped(out, title);
+        out += escapeMarkup(title);
         out += "</title>\n";
     }
     Writer writer{out};

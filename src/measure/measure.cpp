@@ -30,15 +30,6 @@ void stopIfInterrupted() {
     if (interruptRequested) throw Interrupted{};
 }
 
-// Ends the key file's life with the run that made it, however the run ends.
-struct KeyFileRelease {
-    ~KeyFileRelease() {
-        delete[] data;
-        data = nullptr;
-        dataSize = 0;
-    }
-};
-
 class Run {
 public:
     Run(MeasurePlan& plan, Console& console, Measurements& out)

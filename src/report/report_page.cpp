@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "html.h"
+#include "markup.h"
 #include "units.h"
 
 namespace kestrova {
@@ -65,7 +65,7 @@ void element(std::string& out, const char* tag, const std::string& text,
     out += tag;
     out += attributes;
     out += '>';
-    out += escapeHtml(text);
+    out += escapeMarkup(text);
     out += "</";
     out += tag;
     out += ">\n";
@@ -111,7 +111,7 @@ int fastest(const ReportRow& row) {
 void tableHead(std::string& out, const ReportPage& page) {
     out += "<thead><tr><th scope=\"col\">Keys</th>";
     for (const std::string& name : page.routines)
-        out += "<th scope=\"col\">" + escapeHtml(name) + "</th>";
+        out += "<th scope=\"col\">" + escapeMarkup(name) + "</th>";
     out += "</tr></thead>\n";
 }
 
@@ -124,7 +124,7 @@ void timesTable(std::string& out, const ReportPage& page) {
     tableHead(out, page);
     out += "<tbody>\n";
     for (const ReportRow& row : page.rows) {
-        out += "<tr><th scope=\"row\">" + escapeHtml(formatCount(row.size)) + "</th>";
+        out += "<tr><th scope=\"row\">" + escapeMarkup(formatCount(row.size)) + "</th>";
         const int best = fastest(row);
         for (int i = 0; i < static_cast<int>(page.routines.size()); ++i) {
             if (i >= static_cast<int>(row.times.size())) {
@@ -133,10 +133,10 @@ void timesTable(std::string& out, const ReportPage& page) {
             }
             const ReportTime& t = row.times[i];
             out += i == best ? "<td class=\"fastest\">" : "<td>";
-            out += "<span class=\"median\">" + escapeHtml(formatSeconds(t.median)) + "</span>";
+            out += "<span class=\"median\">" + escapeMarkup(formatSeconds(t.median)) + "</span>";
             if (t.hasRange) {
-                out += "<span class=\"range\">" + escapeHtml(formatSeconds(t.low)) +
-                       " \xE2\x80\x93 " + escapeHtml(formatSeconds(t.high)) + "</span>";
+                out += "<span class=\"range\">" + escapeMarkup(formatSeconds(t.low)) +
+                       " \xE2\x80\x93 " + escapeMarkup(formatSeconds(t.high)) + "</span>";
             }
             out += "</td>";
         }
@@ -157,12 +157,12 @@ void countsTable(std::string& out, const ReportPage& page) {
     tableHead(out, page);
     out += "<tbody>\n";
     for (const ReportRow& row : page.rows) {
-        out += "<tr><th scope=\"row\">" + escapeHtml(formatCount(row.size)) + "</th>";
+        out += "<tr><th scope=\"row\">" + escapeMarkup(formatCount(row.size)) + "</th>";
         for (int i = 0; i < static_cast<int>(page.routines.size()); ++i) {
             out += "<td>";
             // A routine without a counting twin (a plug-in) has a negative count: no cell text.
             if (i < static_cast<int>(row.counts.size()) && row.counts[i] >= 0)
-                out += escapeHtml(formatCount(row.counts[i]));
+                out += escapeMarkup(formatCount(row.counts[i]));
             out += "</td>";
         }
         out += "</tr>\n";
@@ -195,7 +195,7 @@ void method(std::string& out, const ReportPage& page) {
     }
     if (!page.command.empty()) {
         element(out, "p", "To repeat this run:");
-        out += "<pre><code>" + escapeHtml(page.command) + "</code></pre>\n";
+        out += "<pre><code>" + escapeMarkup(page.command) + "</code></pre>\n";
     }
     out += "</section>\n";
 }

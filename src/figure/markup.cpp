@@ -1,8 +1,8 @@
-#include "html.h"
+#include "markup.h"
 
 namespace kestrova {
 
-std::string escapeHtml(const std::string& text) {
+std::string escapeMarkup(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
