@@ -168,9 +168,8 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
                          "Print the version and exit");
     app.get_formatter()->column_width(40);
 
-    app.add_option("--lower", o.lower, "Smallest file size (number of keys)")
-        ->capture_default_str();
-    app.add_option("--upper", o.upper, "Largest file size; the key file holds this many keys")
+    app.add_option("--lower", o.lower, "Smallest size, in keys")->capture_default_str();
+    app.add_option("--upper", o.upper, "Largest size, in keys; the key file holds this many")
         ->capture_default_str();
     app.add_option("--points", o.points, "How many sizes to sample (see --spacing)")
         ->capture_default_str();

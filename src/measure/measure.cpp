@@ -284,7 +284,7 @@ void keepComplete(const MeasurePlan& plan, Measurements& out, std::size_t comple
         for (auto& points : out.points)
             points.resize(completeSizes);
         std::snprintf(line, sizeof line,
-                      "%s: the run stopped; its record keeps %zu complete file size%s.", why,
+                      "%s: the run stopped; it keeps %zu complete size%s.", why,
                       completeSizes, completeSizes == 1 ? "" : "s");
     }
     if (out.sizes.empty()) {
@@ -292,7 +292,7 @@ void keepComplete(const MeasurePlan& plan, Measurements& out, std::size_t comple
             points.clear();
         std::snprintf(line, sizeof line,
                       "%s: the run stopped before any %s was complete; nothing is written.", why,
-                      plan.careful ? "round" : "file size");
+                      plan.careful ? "round" : "size");
     }
     console.notice(line);
 }

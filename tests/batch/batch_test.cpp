@@ -509,6 +509,19 @@ TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
     EXPECT_EQ(readText(saved.path("run.json")), savedText);
 }
 
+TEST(Replot, ARunThatSampledASizeTwiceReadsBack) {
+    // Three points between 0 and 2 keys fall on 0, 1 and 2; five fall on 0, 0, 1, 1, 2.
+    Folder folder;
+    ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2", "--points", "5", "--quiet",
+                                  "--csv", "run.csv", "--json", "run.json"})
+                  .status,
+              0);
+    const Outcome o = runProgram(folder, {"--replot", "run.json", "--csv", "-"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(sizesOf(readCsv(o.out)), (std::vector<int>{0, 0, 1, 1, 2}));
+    EXPECT_TRUE(o.out == readText(folder.path("run.csv")));
+}
+
 TEST(Replot, EveryOutputComesBackAsTheRunWroteIt) {
     Folder folder;
     ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2000", "--points", "5", "--careful",
@@ -530,6 +543,16 @@ TEST(Replot, EveryOutputComesBackAsTheRunWroteIt) {
     EXPECT_EQ(again["growth"], first["growth"]);
     EXPECT_EQ(again["record"], first["record"]);
     EXPECT_EQ(again["context"]["command"], first["context"]["command"]);
+
+    // The figure and the report come from a saved run as from the run itself.
+    const Outcome drawn = runProgram(
+        folder, {"--replot", "run.json", "--figure", "again.svg", "--report", "again.html"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_NE(readText(folder.path("again.svg")).find("<text"), std::string::npos);
+    EXPECT_NE(
+        readText(folder.path("again.html")).find(first["context"]["command"].get<std::string>()),
+        std::string::npos)
+        << "the command that repeats the run it read";
 
     // Any unit Google Benchmark writes reads as the same times.
     struct Unit {
@@ -591,7 +614,7 @@ TEST(Interrupt, TheFirstKeepsTheCompleteSizesInWholeFiles) {
         ASSERT_LT(sizes.size(), 6u);
         const std::vector<int> all{0, 12000, 24000, 36000, 48000, 60000};
         EXPECT_EQ(sizes, std::vector<int>(all.begin(), all.begin() + sizes.size()));
-        EXPECT_NE(err.find("keeps " + std::to_string(sizes.size()) + " complete file size"),
+        EXPECT_NE(err.find("keeps " + std::to_string(sizes.size()) + " complete size"),
                   std::string::npos)
             << err;
         const Json json = Json::parse(readText(folder.path("t.json")));

@@ -118,7 +118,7 @@ TEST(Interrupt, TheFirstAbandonsACountInProgress) {
     EXPECT_EQ(program.wait(), 143);
     const std::string err = readText(folder.stderrPath());
     EXPECT_EQ(countLines(err,
-                         "Interrupted: the run stopped before any file size was complete; "
+                         "Interrupted: the run stopped before any size was complete; "
                          "nothing is written."),
               1)
         << err;

@@ -246,7 +246,7 @@ TEST(Measure, AnInterruptionKeepsTheCompleteRoundsOrSizes) {
          1,
          1,
          {50, 100},
-         "Interrupted: the run stopped; its record keeps 2 complete file sizes."},
+         "Interrupted: the run stopped; it keeps 2 complete sizes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
