@@ -182,8 +182,8 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         ->check(CLI::IsMember(orders))
         ->capture_default_str();
     app.add_option("--seed", o.seed,
-                   "Seed of the random keys (default: calendar seconds times the "
-                   "key count, as the control window); always reported")
+                   "Seed of the keys and of a careful run's schedule (default: calendar "
+                   "seconds times the key count, as the control window); always reported")
         ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{4294967295u}));
     app.add_flag("--quiet", o.quiet, "No progress lines (warnings, refusals and summary stay)");
@@ -211,8 +211,8 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
                    "times, the verdicts, the method and the command that repeats the run")
         ->type_name("FILE.html");
     app.add_option("--replot", o.replot,
-                   "Write the outputs asked for (--csv, --json, --png) from a run that "
-                   "kestrova-batch saved as JSON, without running it")
+                   "Write the outputs asked for (--csv, --json, --png, --figure, --report) from a "
+                   "run that kestrova-batch saved as JSON, without running it")
         ->type_name("FILE.json");
     app.add_option("--routines", o.routines,
                    "Time only these routines, in this order (names as in the JSON, e.g. "
