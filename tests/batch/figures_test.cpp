@@ -2,18 +2,12 @@
 // files a run leaves.
 #include <cstdint>
 
+#include "../occurrences.h"
 #include "program.h"
 
 using Args = std::vector<std::string>;
 
 namespace {
-
-int count(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
 
 // A run short enough for a test, careful so that the figure has bands.
 const Args smallRun = {"--lower", "100",       "--upper",   "400", "--points", "4", "--iterations",

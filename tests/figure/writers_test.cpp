@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../occurrences.h"
 #include "figure.h"
 #include "layout.h"
 #include "sample_data.h"
@@ -14,13 +15,6 @@
 using namespace kestrova;
 
 namespace {
-
-int count(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
 
 std::string render(const FigureData& data, FigureFormat format, int w = 1200, int h = 750) {
     std::string bytes, error;

@@ -4,19 +4,13 @@
 
 #include <cmath>
 
+#include "../occurrences.h"
 #include "report_page.h"
 #include "sample_page.h"
 
 using namespace kestrova;
 
 namespace {
-
-int count(const std::string& text, const std::string& word) {
-    int n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
 
 TEST(Report, TablesReadInUnitsWithRangesAndTheFastestMarked) {
     const std::string html = reportHtml(samplePage(true, false));
