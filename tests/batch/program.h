@@ -26,17 +26,29 @@ struct Launch {
     std::vector<std::string> environment;  // NAME=VALUE, over the test's own environment
 };
 
+// The program's path, then `args`.
+inline std::vector<std::string> programWords(const std::vector<std::string>& args) {
+    std::vector<std::string> words{KESTROVA_BATCH_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// `words` as execv takes them, null-terminated; valid while `words` lives unchanged.
+inline std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // One start of the program. Its status is the exit status, or minus the signal that ended it.
 class Program {
 public:
     Program(const Folder& folder, const std::vector<std::string>& args, const Launch& launch = {})
         : folder_(folder) {
-        std::vector<std::string> words{KESTROVA_BATCH_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> words = programWords(args);
+        std::vector<char*> argv = argvOf(words);
         std::vector<std::string> variables = launch.environment;
         for (char** v = environ; *v != nullptr; ++v) {
             const std::string variable = *v;
