@@ -94,8 +94,9 @@ TEST(Plugins, AWrongResultEndsTheRunAndNothingIsWritten) {
         SCOPED_TRACE(method);
         Folder folder;
         const Outcome o =
-            runProgram(folder, with(small, {method, "--quiet", "--routine", fixture("wrong_sort"),
-                                            "--csv", "t.csv", "--json", "t.json"}));
+            runProgram(folder, with(small, {method, "--quiet", "--seed", "7", "--routine",
+                                            fixture("wrong_sort"), "--csv", "t.csv", "--json",
+                                            "t.json"}));
         EXPECT_EQ(o.status, 1);
         // A careful run's shuffled schedule may meet any size first.
         EXPECT_EQ(countLines(o.err, "kestrova-batch: wrongSort sorted "), 1) << o.err;

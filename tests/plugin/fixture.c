@@ -1,7 +1,8 @@
 /* One source for the plug-ins the loader tests use; each is built with its own definitions:
  *   FIXTURE_NAME   what kestrova_name returns (no kestrova_name without it)
- *   FIXTURE_SORT   0 no kestrova_sort, 1 sorts, 2 sorts but loses the first key to a copy of the
- *                  last, 3 crashes (SIGSEGV) on every call with n > 0 */
+ *   FIXTURE_SORT   0 no kestrova_sort, 1 sorts, 2 sorts and then lowers the first key by one
+ *                  (a key the input never held, so the result is wrong for every input of one
+ *                  key or more), 3 crashes (SIGSEGV) on every call with n > 0 */
 #include <kestrova/routine.h>
 #include <signal.h>
 
@@ -25,6 +26,6 @@ void kestrova_sort(double* keys, int n) {
         }
         keys[j + 1] = key;
     }
-    if (FIXTURE_SORT == 2 && n > 1) keys[0] = keys[1];
+    if (FIXTURE_SORT == 2 && n > 0) keys[0] -= 1.0;
 }
 #endif
