@@ -24,8 +24,8 @@
 
 #include "check.h"
 #include "keys.h"
+#include "routine.h"
 #include "plugins.h"
-#include "routines.h"
 #include "sort.h"
 
 namespace {
@@ -73,7 +73,12 @@ int main(int argc, char** argv) {
     kestrova::Plugins plugins;
     const std::string refusal = plugins.load(
         path,
-        std::vector<std::string>(kestrova::routineNames.begin(), kestrova::routineNames.end()));
+        [] {
+            std::vector<std::string> names;
+            for (const kestrova::Routine& r : kestrova::builtinRoutines())
+                names.push_back(r.name);
+            return names;
+        }());
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;

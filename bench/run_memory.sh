@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-cmake --build "$build" --target experiment_run_driver -j2 >/dev/null
-driver=$build/tests/experiment/experiment_run_driver
+cmake --build "$build" --target app_run_driver -j2 >/dev/null
+driver=$build/tests/app/app_run_driver
 out=$(mktemp -d)
 
 # The browser needs a display. This server is not a child of the measured program, so its

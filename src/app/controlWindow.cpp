@@ -1,3 +1,4 @@
+// The control window: its widgets and their defaults, built into the program-wide globals.
 #include "controlWindow.h"
 
 #include <FL/Fl.H>
@@ -8,7 +9,7 @@
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Value_Input.H>
 
-#include "experiment.h"
+#include "routine.h"
 #include "globals.h"
 
 namespace {

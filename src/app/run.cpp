@@ -1,3 +1,5 @@
+// The control window's run: "Run Sorts" reads the inputs and hands them to the run loop, whose
+// sink keeps the record that the browser lists; addData is the loop's step for one size.
 #include "run.h"
 
 #include <FL/Fl.H>
@@ -6,24 +8,24 @@
 #include <FL/Fl_Value_Input.H>
 #include <FL/x.H>
 
-#include <ctime>
+#include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "SortGraph.h"
-#include "experiment.h"
 #include "globals.h"
+#include "inputs.h"
+#include "keys.h"
+#include "memory.h"
+#include "run_loop.h"
+#include "window_sink.h"
 
 namespace {
 
 // The run that "Run Sorts" is performing, for addData; null between runs.
-kestrova::Experiment* current = nullptr;
+kestrova::RunLoop* current = nullptr;
 
-// The program is a console program: its progress lines go to standard output.
-kestrova::Console& console() {
-    static kestrova::Console stdoutConsole(stdout);
-    return stdoutConsole;
-}
 
 // What the user gives: presses, keys, wheel turns, drops and pastes. Pointer motion, focus,
 // exposure and a window's close request are not in it.
@@ -63,10 +65,6 @@ void dropQueuedInput() {
     Fl::event_dispatch(previous);
 }
 
-int upperBound() {
-    return static_cast<int>(kestrova::keyMax->value());
-}
-
 }  // namespace
 
 void run(Fl_Widget*) {
@@ -79,32 +77,42 @@ void run(Fl_Widget*) {
     in.order = kestrova::random->value()    ? kestrova::KeyOrder::random
                : kestrova::ordered->value() ? kestrova::KeyOrder::ordered
                                             : kestrova::KeyOrder::reversed;
-
-    kestrova::Experiment experiment(in, console(), kestrova::shell);
-    experiment.adoptRecord = [&in](std::unique_ptr<SortGraph> record) {
-        // Line n of the browser shows record n - 1: both grow in the same step. The line is made
-        // first, so that once the record is listed nothing can fail before its line is.
-        const std::string line = kestrova::runLabels(in).browserLine;
-        kestrova::sortGraphs.push_back(record.get());
-        record.release();
-        kestrova::graphBrowser->add(line.c_str());
-        kestrova::graphBrowser->value(static_cast<int>(kestrova::sortGraphs.size()));
-    };
-    experiment.onSize = addData;
-    current = &experiment;
-    experiment.perform();
+    // The loop undoes what a run made when memory runs out; before it starts nothing is made yet,
+    // and running out there is said the same way.
+    try {
+        // Checked first, so that a run it refuses makes no record and no line.
+        const std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points,
+                                                         in.iterations, kestrova::availableMemory());
+        if (!refusal.empty()) {
+            kestrova::windowConsole().notice(refusal);
+            return;
+        }
+        kestrova::RunPlan plan;
+        plan.inputs = in;
+        plan.gaps = &kestrova::shell;
+        plan.checkResults = false;
+        kestrova::WindowSink sink(in);
+        kestrova::RunLoop loop(plan, kestrova::windowConsole(), sink);
+        loop.onSize = [&sink](int size) { addData(sink.record(), size); };
+        current = &loop;
+        loop.run();
+    } catch (const std::bad_alloc&) {
+        kestrova::windowConsole().notice("Out of memory: the run stopped before it made a record.");
+    }
     current = nullptr;
     dropQueuedInput();
 }
 
-void addData(SortGraph* sg, int size) {
+void addData(SortGraph*, int) {
+    // The loop measures the size in progress into the record it was given; the repetitions are
+    // read from their field now, as the run reads every input at the moment of use.
     if (current == nullptr) return;
-    current->measureSize(sg, size, static_cast<int>(kestrova::numLoopInput->value()));
+    current->measureSize(static_cast<int>(kestrova::numLoopInput->value()));
 }
 
 void genRandom() {
     kestrova::makeKeyFile(kestrova::KeyOrder::random, kestrova::keyMax->value(),
-                          kestrova::randomSeed(std::time(nullptr), upperBound()));
+                          kestrova::clockSeed(kestrova::keyMax->value()));
 }
 
 void genOrdered() {

@@ -1,3 +1,4 @@
+// Saved runs named on the command line, read and listed in the control window.
 #include "saved.h"
 
 #include <FL/Fl_Select_Browser.H>
@@ -8,29 +9,30 @@
 #include "globals.h"
 #include "json_reader.h"
 #include "run_file.h"
+#include "window_record.h"
 
 bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal) {
     std::string text, why;
-    BatchReport report;
-    if (!readSavedRun(path, text, why)) {
+    kestrova::RunRecord record;
+    if (!kestrova::readSavedRun(path, text, why)) {
         refusal = "Cannot open " + path + ": " + why + ".";
         return false;
     }
-    if (!readReport(text, report, why)) {
+    if (!kestrova::readRecord(text, record, why)) {
         refusal =
             "Cannot open " + path + ": it is not a run that kestrova-batch saved (" + why + ").";
         return false;
     }
-    run.record = windowRecord(report);
+    run.record = kestrova::windowRecord(record);
     if (!run.record) {
         std::string names;
-        for (const ReportRoutine& routine : report.routines)
+        for (const kestrova::RecordRoutine& routine : record.routines)
             names += (names.empty() ? "" : ", ") + routine.name;
         refusal = "Cannot open " + path +
                   ": the graph window plots the five routines, and this run timed " + names + ".";
         return false;
     }
-    run.line = kestrova::runLabels(report.inputs).browserLine;
+    run.line = kestrova::runLabels(record.inputs).browserLine;
     return true;
 }
 

@@ -1,9 +1,14 @@
-// kestrova-batch: the control window's experiment without a display, writing what it measured.
+// kestrova-batch's work: a run measured (or a saved one read back) and its outputs written.
 #pragma once
 
-#include "options.h"
+#include "request.h"
 #include "status.h"
 
-// Runs (or redraws) and writes the requested files; returns a BatchStatus. Diagnostics on stderr,
-// data on stdout only where "-" asks for it.
-int runBatch(const BatchOptions& options);
+namespace kestrova {
+
+// Runs (or redraws) and writes the requested files; returns the exit status: a Status, or
+// 128 + the signal that stopped the run. Diagnostics on stderr, data on stdout only where "-"
+// asks for it.
+int runBatch(const Request& request);
+
+}  // namespace kestrova

@@ -1,22 +1,18 @@
+// kestrova-batch's option table and its parse into a Request: each text is converted once, here,
+// into the number, order, size or list the work uses.
 #include "options.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
 
-#include "figure.h"
-#include "inputs.h"
-#include "output_file.h"
+#include "repeat_command.h"
 #include "status.h"
 
-namespace {
+namespace kestrova {
 
-constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
-// The largest framebuffer Mesa's software renderer offers.
-constexpr int maxSide = 16384;
+namespace {
 
 const char* const description =
     "Times sort routines (insertion, binary insertion, Shell, merge and quick sort) over a range "
@@ -54,24 +50,6 @@ const char* const footer =
     "  143  the same for SIGTERM\n"
     "  128+N  ended at once by another signal N (129 SIGHUP, 131 SIGQUIT, 138 SIGUSR1, ...)";
 
-// "./a.csv", "sub/../a.csv" and a link to a.csv are one file, also while a.csv does not exist.
-// Empty when it cannot be resolved.
-std::filesystem::path resolved(const std::string& name) {
-    namespace fs = std::filesystem;
-    std::string target = name, loop;
-    if (!followLinks(target, loop)) target = name;
-    std::error_code error;
-    const fs::path place = fs::weakly_canonical(fs::absolute(target, error), error);
-    return error ? fs::path() : place;
-}
-
-// True when two names reach one file. "-" (standard output) matches only itself.
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b;
-    const std::filesystem::path pa = resolved(a), pb = resolved(b);
-    return pa.empty() || pb.empty() ? a == b : pa == pb;
-}
-
 // CLI11's Range calls a text that is no number at all "not in range": say what is wrong with it.
 std::string notWholeNumber(std::string& text) {
     const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
@@ -80,88 +58,25 @@ std::string notWholeNumber(std::string& text) {
     return "\"" + text + "\" is not a whole number";
 }
 
-// Checks that CLI11's table cannot express. Empty when the options make sense together.
-std::string checkOptions(const BatchOptions& o) {
-    int w = 0, h = 0;
-    if (!parseSize(o.size, w, h)) return "--size must look like 800x400, not \"" + o.size + "\".";
-    if (w < minWidth || h < minHeight) {
-        return "--size " + o.size + " is below the graph window's least size, 600x300.";
-    }
-    if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
-    if (!o.replot.empty() && !o.png.empty() && sameFile(o.replot, o.png)) {
-        return "--png " + o.png + " would overwrite the run that --replot reads.";
-    }
-    kestrova::FigureFormat format;
-    if (!o.figure.empty() && !kestrova::figureFormatFor(o.figure, format)) {
-        return "--figure " + o.figure + " must end in .svg, .pdf or .png, which say its format.";
-    }
-    if (!parseSize(o.figureSize, w, h)) {
-        return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
-    }
-    if (w < kestrova::minFigureWidth || h < kestrova::minFigureHeight ||
-        w > kestrova::maxFigureSide || h > kestrova::maxFigureSide) {
-        char bounds[128];
-        std::snprintf(bounds, sizeof bounds, "--figure-size must lie between %dx%d and %dx%d.",
-                      kestrova::minFigureWidth, kestrova::minFigureHeight, kestrova::maxFigureSide,
-                      kestrova::maxFigureSide);
-        return bounds;
-    }
-    const std::string* outputs[] = {&o.csv, &o.json, &o.png, &o.figure, &o.report, &o.saveKeys};
-    constexpr int outputCount = sizeof outputs / sizeof outputs[0];
-    for (int a = 0; a < outputCount; ++a) {
-        for (int b = a + 1; b < outputCount; ++b) {
-            if (!outputs[a]->empty() && !outputs[b]->empty() &&
-                sameFile(*outputs[a], *outputs[b])) {
-                return *outputs[a] == "-" ? "only one output can go to standard output (-)."
-                                          : "two outputs name the same file, " + *outputs[b] + ".";
-            }
-        }
-    }
-    if (!o.keys.empty() && !o.saveKeys.empty() && sameFile(o.keys, o.saveKeys)) {
-        return "--save-keys " + o.saveKeys + " would overwrite the keys that --keys reads.";
-    }
-    if (!o.replot.empty()) return {};
-    const std::string notFinite =
-        kestrova::notFiniteRefusal(o.lower, o.upper, o.points, o.iterations);
-    if (!notFinite.empty()) return notFinite;
-    if (o.spacing == "geometric" && !(o.lower >= 1)) {
-        return "--spacing geometric needs --lower of at least 1: equal ratios never reach 0.";
-    }
-    if (!(o.upper > o.lower)) return "--upper must be above --lower; nothing would be measured.";
-    if (o.points < 1.0) return "--points must be at least 1; nothing would be measured.";
-    if (o.iterations < 1.0) return "--iterations must be at least 1; nothing would be measured.";
-    return {};
-}
+// The options as CLI11 takes them, before they are converted.
+struct Words {
+    double lower = 1000, upper = 10000, points = 10, iterations = 4;
+    std::string order = "random";
+    std::uint64_t seed = 0;
+    bool quiet = false;
+    std::string csv, json, png, replot, report;
+    std::string size = "600x300";
+    std::vector<std::string> figures;
+    std::string figureSize = "1200x750";
+    bool linear = false, counts = false, careful = false;
+    int batches = 9;
+    std::string routines;  // comma-separated names
+    std::string spacing = "linear";
+    std::vector<std::string> plugins;
+    std::string keys, saveKeys;
+};
 
-}  // namespace
-
-// Reads "WxH". A side too long for an int reads as the int limit of its sign, which the bounds
-// then refuse: sscanf's %d would wrap it into range (4294967896 reads as 600).
-bool parseSize(const std::string& text, int& w, int& h) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const auto side = [&](int& value) {
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ptr == p) return false;
-        if (r.ec == std::errc::result_out_of_range) value = *p == '-' ? INT_MIN : INT_MAX;
-        p = r.ptr;
-        return true;
-    };
-    return side(w) && p != end && *p++ == 'x' && side(h) && p == end;
-}
-
-std::string shellQuoted(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_-+=./,:@%") == std::string::npos;
-    if (plain) return word;
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-void declareOptions(CLI::App& app, BatchOptions& o) {
+void declareOptions(CLI::App& app, Words& o) {
     app.description(description);
     app.footer(footer);
     app.set_version_flag("--version", "kestrova-batch " KESTROVA_VERSION,
@@ -176,8 +91,8 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--iterations", o.iterations, "Sorts per routine and size (repetitions)")
         ->capture_default_str();
     std::vector<std::string> orders;
-    for (kestrova::KeyOrder order : kestrova::allKeyOrders)
-        orders.push_back(kestrova::keyOrderName(order));
+    for (KeyOrder order : allKeyOrders)
+        orders.push_back(keyOrderName(order));
     app.add_option("--order", o.order, "Initial key order (defined in the manual page)")
         ->check(CLI::IsMember(orders))
         ->capture_default_str();
@@ -198,12 +113,14 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
     app.add_flag("--linear", o.linear,
                  "Plot seconds instead of log10 seconds; the figure and the report open on a "
                  "linear time axis");
-    app.add_option("--figure", o.figure,
+    app.add_option("--figure", o.figures,
                    "Write a figure for slides and papers to FILE: .svg (text stays text), .pdf "
-                   "or .png, by its extension; --linear for a linear time axis")
-        ->type_name("FILE");
+                   "or .png, by its extension; --linear for a linear time axis; repeatable")
+        ->type_name("FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--figure-size", o.figureSize,
-                   "Size of the figure: PNG pixels, SVG and PDF points; text grows with it")
+                   "Size of the figures: PNG pixels, SVG and PDF points; text grows with it")
         ->type_name("WxH")
         ->capture_default_str();
     app.add_option("--report", o.report,
@@ -251,8 +168,111 @@ void declareOptions(CLI::App& app, BatchOptions& o) {
         ->capture_default_str();
 }
 
-int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
+// The comma-separated names of --routines, as they are; an empty name stays, to be refused.
+std::vector<std::string> listOf(const std::string& text) {
+    std::vector<std::string> names;
+    if (text.empty()) return names;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return names;
+        start = comma + 1;
+    }
+}
+
+constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
+// The largest framebuffer Mesa's software renderer offers.
+constexpr int maxSide = 16384;
+
+// The words as a Request; empty when they make sense together, otherwise why not.
+std::string convert(const Words& o, const CLI::App& app, Request& request) {
+    const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
+    RunRequest& run = request.run;
+    run.lower = o.lower;
+    if (given("--upper")) run.upper = o.upper;
+    run.points = o.points;
+    run.iterations = o.iterations;
+    keyOrderFromName(o.order, run.order);
+    if (given("--seed")) run.seed = static_cast<std::uint32_t>(o.seed);
+    spacingFromName(o.spacing, run.spacing);
+    run.careful = o.careful;
+    run.batches = o.careful ? o.batches : 1;
+    run.counts = o.counts;
+    run.routines = listOf(o.routines);
+    run.plugins = o.plugins;
+    run.keys = o.keys;
+    run.saveKeys = o.saveKeys;
+    request.replot = o.replot;
+    request.quiet = o.quiet;
+
+    OutputRequest& out = request.outputs;
+    out.csv = o.csv;
+    out.json = o.json;
+    out.report = o.report;
+    out.linear = o.linear;
+    int w = 0, h = 0;
+    if (!parseSize(o.size, w, h)) return "--size must look like 800x400, not \"" + o.size + "\".";
+    if (w < minWidth || h < minHeight) {
+        return "--size " + o.size + " is below the graph window's least size, 600x300.";
+    }
+    if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
+    if (!o.png.empty()) out.png = PictureRequest{o.png, w, h};
+    for (const std::string& path : o.figures) {
+        FigureRequest figure;
+        figure.picture.path = path;
+        if (!figureFormatFor(path, figure.format)) {
+            return "--figure " + path + " must end in .svg, .pdf or .png, which say its format.";
+        }
+        out.figures.push_back(figure);
+    }
+    if (!parseSize(o.figureSize, w, h)) {
+        return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
+    }
+    if (w < minFigureWidth || h < minFigureHeight || w > maxFigureSide || h > maxFigureSide) {
+        char bounds[128];
+        std::snprintf(bounds, sizeof bounds, "--figure-size must lie between %dx%d and %dx%d.",
+                      minFigureWidth, minFigureHeight, maxFigureSide, maxFigureSide);
+        return bounds;
+    }
+    for (FigureRequest& figure : out.figures) {
+        figure.picture.width = w;
+        figure.picture.height = h;
+    }
+    return {};
+}
+
+// What the run's own numbers must satisfy; empty when they do.
+std::string runProblem(const RunRequest& run) {
+    const double upper = run.upper.value_or(10000);
+    const std::string notFinite = notFiniteRefusal(run.lower, upper, run.points, run.iterations);
+    if (!notFinite.empty()) return notFinite;
+    if (run.spacing == Spacing::geometric && !(run.lower >= 1)) {
+        return "--spacing geometric needs --lower of at least 1: equal ratios never reach 0.";
+    }
+    if (!(upper > run.lower)) return "--upper must be above --lower; nothing would be measured.";
+    if (run.points < 1.0) return "--points must be at least 1; nothing would be measured.";
+    if (run.iterations < 1.0) return "--iterations must be at least 1; nothing would be measured.";
+    return {};
+}
+
+}  // namespace
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto side = [&](int& value) {
+        const std::from_chars_result r = std::from_chars(p, end, value);
+        if (r.ptr == p) return false;
+        if (r.ec == std::errc::result_out_of_range) value = *p == '-' ? INT_MIN : INT_MAX;
+        p = r.ptr;
+        return true;
+    };
+    return side(w) && p != end && *p++ == 'x' && side(h) && p == end;
+}
+
+int parseOptions(int argc, const char* const* argv, Request& request) {
     CLI::App app{"", "kestrova-batch"};
+    Words o;
     declareOptions(app, o);
     try {
         app.parse(argc, argv);
@@ -261,24 +281,25 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        usageLine(std::string(e.what()) + " (see --help)");
-        return batchUsage;
+        printError(std::string(e.what()) + " (see --help)");
+        return statusUsage;
     }
+    const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
     if (!o.replot.empty()) {
         // A redraw measures nothing: options of a run would be silently ignored.
         for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
                                  "--seed", "--counts", "--careful", "--batches", "--routines",
                                  "--spacing", "--routine", "--keys", "--save-keys"}) {
-            if (app.get_option(name)->count() > 0) {
-                usageLine(std::string("--replot writes a saved run and takes no ") + name +
-                          "; it takes the outputs and how to draw them.");
-                return batchUsage;
+            if (given(name)) {
+                printError(std::string("--replot writes a saved run and takes no ") + name +
+                           "; it takes the outputs and how to draw them.");
+                return statusUsage;
             }
         }
-        if (o.csv.empty() && o.json.empty() && o.png.empty() && o.figure.empty() &&
+        if (o.csv.empty() && o.json.empty() && o.png.empty() && o.figures.empty() &&
             o.report.empty()) {
-            usageLine("--replot needs an output: --csv, --json, --png, --figure or --report.");
-            return batchUsage;
+            printError("--replot needs an output: --csv, --json, --png, --figure or --report.");
+            return statusUsage;
         }
     }
     // An empty name would drop that output silently, after a run that was made for it; an empty
@@ -287,15 +308,24 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         const char* name;
         const char* needs;
     } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},
-                 {"--png", "a file name"},    {"--figure", "a file name"},
-                 {"--report", "a file name"}, {"--replot", "a file name"},
-                 {"--lower", "a number"},     {"--upper", "a number"},
-                 {"--points", "a number"},    {"--iterations", "a number"}};
+                 {"--png", "a file name"},    {"--report", "a file name"},
+                 {"--replot", "a file name"}, {"--lower", "a number"},
+                 {"--upper", "a number"},     {"--points", "a number"},
+                 {"--iterations", "a number"}};
     for (const auto& text : texts) {
         const CLI::Option* option = app.get_option(text.name);
         if (option->count() > 0 && option->as<std::string>().empty()) {
-            usageLine(std::string(text.name) + " needs " + text.needs + ".");
-            return batchUsage;
+            printError(std::string(text.name) + " needs " + text.needs + ".");
+            return statusUsage;
+        }
+    }
+    for (const auto& list : {std::make_pair("--figure", &o.figures),
+                             std::make_pair("--routine", &o.plugins)}) {
+        for (const std::string& path : *list.second) {
+            if (path.empty()) {
+                printError(std::string(list.first) + " needs a file name.");
+                return statusUsage;
+            }
         }
     }
     // Options that change only a picture would be silently ignored without one.
@@ -305,40 +335,36 @@ int parseOptions(int argc, const char* const* argv, BatchOptions& o) {
         const char* pictures;
     } drawing[] = {
         {"--size", !o.png.empty(), "--png"},
-        {"--figure-size", !o.figure.empty(), "--figure"},
-        {"--linear", !o.png.empty() || !o.figure.empty() || !o.report.empty(),
+        {"--figure-size", !o.figures.empty(), "--figure"},
+        {"--linear", !o.png.empty() || !o.figures.empty() || !o.report.empty(),
          "--png, --figure or --report"},
     };
     for (const auto& d : drawing) {
-        if (app.get_option(d.name)->count() > 0 && !d.pictured) {
-            usageLine(std::string(d.name) + " changes only a picture, and none is asked for (" +
-                      d.pictures + ").");
-            return batchUsage;
-        }
-    }
-    o.seedGiven = app.get_option("--seed")->count() > 0;
-    o.upperGiven = app.get_option("--upper")->count() > 0;
-    for (const std::string& path : o.plugins) {
-        if (path.empty()) {
-            usageLine("--routine needs a file name.");
-            return batchUsage;
+        if (given(d.name) && !d.pictured) {
+            printError(std::string(d.name) + " changes only a picture, and none is asked for (" +
+                       d.pictures + ").");
+            return statusUsage;
         }
     }
     // Given keys have the order they have: an order or a seed would change nothing.
     for (const char* name : {"--order", "--seed"}) {
-        if (!o.keys.empty() && app.get_option(name)->count() > 0) {
-            usageLine(std::string("--keys gives the keys, and ") + name + " would change nothing.");
-            return batchUsage;
+        if (!o.keys.empty() && given(name)) {
+            printError(std::string("--keys gives the keys, and ") + name +
+                       " would change nothing.");
+            return statusUsage;
         }
     }
-    o.command = "kestrova-batch";
+    request.command = "kestrova-batch";
     for (int i = 1; i < argc; ++i)
-        o.command += " " + shellQuoted(argv[i]);
-    o.batchesGiven = app.get_option("--batches")->count() > 0;
-    const std::string problem = checkOptions(o);
+        request.command += " " + shellQuoted(argv[i]);
+    std::string problem = convert(o, app, request);
+    if (problem.empty()) problem = fileClash(request);
+    if (problem.empty() && request.replot.empty()) problem = runProblem(request.run);
     if (!problem.empty()) {
-        usageLine(problem);
-        return batchUsage;
+        printError(problem);
+        return statusUsage;
     }
     return -1;
 }
+
+}  // namespace kestrova

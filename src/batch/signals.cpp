@@ -1,11 +1,16 @@
+// The signal handlers of kestrova-batch: a graceful stop of a run, an end at once that leaves no
+// half-written file, and a crash that names the routine it happened in.
 #include "signals.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include "experiment.h"
-#include "measure.h"
 #include "output_file.h"
+#include "turn.h"
+
+namespace kestrova {
+
+char sortingNow[128] = "";
 
 namespace {
 
@@ -64,9 +69,9 @@ void append(char* line, int& length, int size, const char* text) {
 }
 
 void onStop(int number) {
-    if (graceful && !kestrova::interruptRequested) {
+    if (graceful && !interruptRequested) {
         stopSignal = number;
-        kestrova::interruptRequested = 1;
+        interruptRequested = 1;
         return;
     }
     endNow(number);
@@ -91,9 +96,9 @@ void onCrash(int number) {
     for (const auto& c : crashes) {
         if (c.number == number) append(line, length, sizeof line, c.name);
     }
-    if (kestrova::sortingNow[0] != '\0') {
+    if (sortingNow[0] != '\0') {
         append(line, length, sizeof line, " while ");
-        append(line, length, sizeof line, kestrova::sortingNow);
+        append(line, length, sizeof line, sortingNow);
     }
     append(line, length, sizeof line, "; files not yet complete were removed.\n");
     if (write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
@@ -140,3 +145,5 @@ StopScope::StopScope(bool gracefulStop) : outer_(graceful != 0) {
 StopScope::~StopScope() {
     graceful = outer_ ? 1 : 0;
 }
+
+}  // namespace kestrova

@@ -1,10 +1,16 @@
 // What kestrova-batch does when a signal arrives.
 #pragma once
 
+namespace kestrova {
+
+// What the run is sorting now, "heapSort sorted 1000 keys", for a crash handler to say; an empty
+// string between turns. Written before and after each timed turn only.
+extern char sortingNow[128];
+
 // Installs the handlers. Every signal that ends the program removes the temporary files of the
 // outputs not yet written and ends it with status 128 + its number, after one line on stderr.
 // SIGINT and SIGTERM are gentler while a run may stop (StopScope): the first only asks
-// the run to stop after the sort in progress (kestrova::interruptRequested), and the run writes
+// the run to stop after the sort in progress (interruptRequested), and the run writes
 // its complete sizes; the second ends the program at once. SIGPIPE and SIGXFSZ are ignored: the
 // write fails instead (EPIPE, EFBIG), and the output is reported as failed.
 void installSignalHandlers();
@@ -26,3 +32,5 @@ public:
 private:
     bool outer_;
 };
+
+}  // namespace kestrova

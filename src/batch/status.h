@@ -1,11 +1,16 @@
-// How kestrova-batch ends and how it says why.
+// How kestrova-batch ends, and the one way it says why.
 #pragma once
 
 #include <string>
 
+namespace kestrova {
+
 // Exit statuses, as --help lists them. A signal that ends or stops the program gives 128 + its
 // number (signals.h): 130 for SIGINT, 143 for SIGTERM.
-enum BatchStatus { batchDone = 0, batchFailed = 1, batchUsage = 2, batchInterrupted = 130 };
+enum Status { statusDone = 0, statusFailed = 1, statusUsage = 2 };
 
-// One line on stderr, "kestrova-batch: " and the message.
-void usageLine(const std::string& message);
+// One line on stderr, "kestrova-batch: " and the message: a refusal, an output that cannot be
+// written, a routine that sorted wrongly.
+void printError(const std::string& message);
+
+}  // namespace kestrova

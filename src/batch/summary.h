@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "record.h"
+#include "record_analysis.h"
+
+namespace kestrova {
 
 // The closing summary: seed, growth per routine (and per count), overlapping ranges.
-std::vector<std::string> summaryLines(const BatchReport& report);
+std::vector<std::string> summaryLines(const RunRecord& record, const RecordAnalysis& analysis);
+
+}  // namespace kestrova

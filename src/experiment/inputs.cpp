@@ -1,11 +1,12 @@
+// What a run is asked to do: key orders and spacings by name, the labels of a run, and the
+// inputs a run refuses.
 #include "inputs.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 
-#include "routines.h"
+#include "run_memory.h"
+#include "sizes.h"
 
 namespace kestrova {
 
@@ -13,29 +14,6 @@ namespace {
 
 // One past the largest int: a value below it truncates into the 32-bit signed range.
 constexpr double intLimit = 2147483648.0;
-
-// Size i of a run; lower >= 0, upper > lower and i < trunc(points).
-int sampledSize(double lower, double upper, double step, int i) {
-    // With one data point the step is infinite and 0 * step has no value: the first size is
-    // trunc(lower) for every count.
-    const double offset = i == 0 ? 0.0 : std::trunc(i * step);
-    // In exact arithmetic trunc(lower) + trunc(i * step) <= trunc(upper), since lower >= 0 and
-    // i <= points - 1. Rounding of the step and of i * step can still lift the last size by one
-    // when upper lies just below a whole number (0 to 27601.999999999996 in 49 points ends at
-    // 27602), and the key file ends at trunc(upper): hold the size there. So no size exceeds
-    // dataSize, and no size is negative.
-    return static_cast<int>(std::min(std::trunc(lower) + offset, std::trunc(upper)));
-}
-
-double stepOf(double lower, double upper, double points) {
-    return (upper - lower) / (points - 1.0);
-}
-
-// Sizes are sampled in ascending order, so the last one is the largest.
-int largestSize(double lower, double upper, double points) {
-    const int count = static_cast<int>(points);
-    return count < 1 ? 0 : sampledSize(lower, upper, stepOf(lower, upper, points), count - 1);
-}
 
 }  // namespace
 
@@ -95,36 +73,23 @@ bool orderUsesSeed(KeyOrder order) {
            order == KeyOrder::fewUnique;
 }
 
+const char* spacingName(Spacing spacing) {
+    return spacing == Spacing::geometric ? "geometric" : "linear";
+}
+
+bool spacingFromName(const std::string& name, Spacing& spacing) {
+    for (Spacing candidate : {Spacing::linear, Spacing::geometric}) {
+        if (name == spacingName(candidate)) {
+            spacing = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool passesGuards(const RunInputs& in) {
     // Raw comparisons, as typed: a NaN fails both tests, so it goes on to be refused as not finite.
     return !(in.upper <= in.lower) && !(in.iterations < 1.0);
-}
-
-std::vector<int> sampleSizes(double lower, double upper, double points) {
-    const double step = stepOf(lower, upper, points);
-    const int count = static_cast<int>(points);
-    std::vector<int> sizes;
-    for (int i = 0; i < count; ++i)
-        sizes.push_back(sampledSize(lower, upper, step, i));
-    return sizes;
-}
-
-double runMemoryEstimate(double lower, double upper, double points, double iterations) {
-    const double keyBytes = sizeof(double);
-    // The allocator's bookkeeping per array: it matters for many copies of a tiny file.
-    const double arrayOverhead = 32.0;
-    const double reps = std::trunc(iterations);
-    const double count = std::max(0.0, std::trunc(points));
-    const double copyBytes = keyBytes * largestSize(lower, upper, points) + arrayOverhead;
-    const double keyFile = keyBytes * std::trunc(upper);
-    // During merge sort's turn the copies and the results it has returned are held together,
-    // and the call in progress holds up to one more file's worth in its halves.
-    const double sorting = 2.0 * reps * copyBytes + copyBytes + 2.0 * reps * sizeof(double*);
-    // The sampled sizes, and the record's size and five times per size in vectors that grow by
-    // doubling.
-    const double record =
-        count * (sizeof(int) + 2.0 * (sizeof(std::uint32_t) + routineCount * sizeof(double)));
-    return keyFile + sorting + record;
 }
 
 std::string notFiniteRefusal(double lower, double upper, double points, double iterations) {
@@ -142,8 +107,7 @@ std::string notFiniteRefusal(double lower, double upper, double points, double i
     return {};
 }
 
-std::string runRefusal(double lower, double upper, double points, double iterations,
-                       double availableBytes) {
+std::string rangeRefusal(double lower, double upper, double points, double iterations) {
     std::string refusal = notFiniteRefusal(lower, upper, points, iterations);
     if (!refusal.empty()) return refusal;
     if (lower < 0.0) return "File Lower Bound must be 0 or more.";
@@ -155,7 +119,14 @@ std::string runRefusal(double lower, double upper, double points, double iterati
         return "Sort Iterations must be at most 1000000: each iteration sorts its own copy of the "
                "file, and a routine's copies are all held at once.";
     }
-    const double needed = runMemoryEstimate(lower, upper, points, iterations);
+    return {};
+}
+
+std::string runRefusal(double lower, double upper, double points, double iterations,
+                       double availableBytes) {
+    const std::string refusal = rangeRefusal(lower, upper, points, iterations);
+    if (!refusal.empty()) return refusal;
+    const double needed = windowMemoryEstimate(lower, upper, points, iterations);
     if (needed > availableBytes) {
         const double mib = 1024.0 * 1024.0;
         char line[200];

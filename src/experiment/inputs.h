@@ -1,4 +1,4 @@
-// What a run is asked to do, the sizes it samples, the memory it needs and the inputs it refuses.
+// What a run is asked to do and the inputs it refuses.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ bool keyOrderFromName(const std::string& name, KeyOrder& order);
 // True for the orders whose keys come from the seed: random, nearly-sorted and few-unique.
 bool orderUsesSeed(KeyOrder order);
 
+// How the sizes of a run lie between its bounds: evenly spaced, as the control window samples
+// them, or at equal ratios, as a growth fit needs.
+enum class Spacing { linear, geometric };
+// "linear" or "geometric", on the command line and in the JSON.
+const char* spacingName(Spacing spacing);
+bool spacingFromName(const std::string& name, Spacing& spacing);
+
 // What a run is asked to do, as the control window's fields hold it (raw doubles).
 struct RunInputs {
     double lower = 1000;
@@ -60,17 +67,15 @@ constexpr int maxSortIterations = 1000000;
 // True when a run goes ahead at all: upper above lower, at least one iteration. The control window
 // returns silently otherwise.
 bool passesGuards(const RunInputs& in);
-// The file sizes a run samples, in order, for the raw "File Lower Bound", "File Upper Bound" and
-// "n Data Points". Expects inputs that runRefusal accepts and upper > lower.
-std::vector<int> sampleSizes(double lower, double upper, double points);
-// Bytes a run holds at its peak: key file, copies, merge sort's results and working memory, and
-// the record's entries. Same preconditions as sampleSizes, and iterations >= 1.
-double runMemoryEstimate(double lower, double upper, double points, double iterations);
 // Empty when all four inputs are finite numbers; otherwise runRefusal's line that names the first
 // that is not. It holds whatever the other inputs are.
 std::string notFiniteRefusal(double lower, double upper, double points, double iterations);
-// Empty when a run can honour these inputs (read as raw doubles, after the silent guards
-// upper > lower and iterations >= 1 have passed); otherwise the console line that says why not.
+// Empty when the inputs lie in the ranges a run can honour (read as raw doubles, after the
+// silent guards upper > lower and iterations >= 1 have passed); otherwise the console line that
+// says why not. Memory is not looked at here.
+std::string rangeRefusal(double lower, double upper, double points, double iterations);
+// rangeRefusal, then the memory the control window's run of these inputs needs against
+// `availableBytes`: the console line that says why not, or empty.
 std::string runRefusal(double lower, double upper, double points, double iterations,
                        double availableBytes);
 

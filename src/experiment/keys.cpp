@@ -1,3 +1,4 @@
+// The key file and the generators of every key order.
 #include "keys.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ std::uint32_t randomSeed(std::time_t now, int n) {
     // Unsigned 64-bit arithmetic wraps instead of overflowing; the low 32 bits are the same.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now) *
                                       static_cast<std::uint64_t>(n));
+}
+
+std::uint32_t clockSeed(double upper) {
+    return randomSeed(std::time(nullptr), static_cast<int>(upper));
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// The key file and its generators.
+// The key file and its generators: every order's keys, made exactly the same from a seed on any
+// machine.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct KeyFileRelease {
 // Random keys in 0 ... 32767 from a linear congruential generator of our own: the C library's
 // rand has a wider range on some platforms, and the key scale assumes exactly this one.
 std::uint32_t randomSeed(std::time_t now, int n);
+// The seed of a run that was given none, as the control window takes it: the calendar seconds
+// now times the key file's length, trunc(upper).
+std::uint32_t clockSeed(double upper);
 void fillRandom(double* keys, int n, double upper, std::uint32_t seed);
 // The generator's state after `draws` draws from `seed`: fillRandom(keys, n, upper,
 // randomSeedAfter(seed, d)) continues the draws of fillRandom(..., seed) at draw d.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch.h"
+#include "options.h"
 #include "folder.h"
 
 namespace {
@@ -74,11 +75,11 @@ int runFailing(const Args& args, std::string& err) {
     std::vector<const char*> argv{"kestrova-batch"};
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    BatchOptions options;
-    EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), options), -1);
+    kestrova::Request options;
+    EXPECT_EQ(kestrova::parseOptions(static_cast<int>(argv.size()), argv.data(), options), -1);
     testing::internal::CaptureStderr();
     largeMade = 0;
-    const int status = runBatch(options);
+    const int status = kestrova::runBatch(options);
     failAt = -1;
     largeBytes = hugeBytes = SIZE_MAX;
     err = testing::internal::GetCapturedStderr();

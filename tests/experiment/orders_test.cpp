@@ -1,5 +1,4 @@
-// The key orders: each holds its defining property at every sampled size, repeats by seed, and
-// every routine sorts it.
+// The key orders: each holds its defining property at every sampled size and repeats by seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
 #include "inputs.h"
 #include "keys.h"
-#include "routines.h"
-#include "sort.h"
 
 namespace {
 
@@ -172,45 +168,6 @@ TEST(KeyOrders, FewUniqueContinuesTheDrawsLikeRandomKeys) {
         SCOPED_TRACE(skip);
         kestrova::fillFewUnique(later.data(), 1000, kestrova::randomSeedAfter(12345, skip));
         EXPECT_TRUE(std::equal(later.begin(), later.end(), run.begin() + skip));
-    }
-}
-
-// Equal keys, organ pipes and sawtooth runs are where the routines' edge cases lie: each routine
-// must sort each order right, at the edge sizes of its pieces.
-TEST(KeyOrders, EveryRoutineSortsEveryOrder) {
-    for (KeyOrder order : kestrova::allKeyOrders) {
-        for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 100, 1001}) {
-            std::vector<double> input(n);
-            kestrova::fillKeys(order, input.data(), n, 1000, 3);
-            const std::vector<double> reference = kestrova::sortedReference(input.data(), n);
-            for (int routine = 0; routine < kestrova::routineCount; ++routine) {
-                SCOPED_TRACE(std::string(kestrova::keyOrderName(order)) + " " +
-                             kestrova::routineNames[routine] + " n " + std::to_string(n));
-                std::vector<double> keys = input;
-                std::vector<double> result;
-                switch (routine) {
-                    case 0:
-                        insertionSort(keys.data(), n);
-                        break;
-                    case 1:
-                        binaryInsertionSort(keys.data(), n);
-                        break;
-                    case 2:
-                        shellSort(keys.data(), n, kestrova::shellGaps());
-                        break;
-                    case 3: {
-                        double* merged = mergeSort(keys.data(), n);
-                        keys.assign(merged, merged + n);
-                        delete[] merged;
-                        break;
-                    }
-                    case 4:
-                        quickSort(keys.data(), n);
-                        break;
-                }
-                EXPECT_EQ(kestrova::firstWrongPosition(reference.data(), keys.data(), n), -1);
-            }
-        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../occurrences.h"
+#include "occurrences.h"
 #include "figure.h"
 #include "layout.h"
 #include "sample_data.h"

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "SortGraph.h"
 #include "SortWindow.h"
-#include "json_reader.h"
+#include "window_record.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     std::string reason;
-    std::unique_ptr<SortGraph> record = recordFromJson(text.str(), reason);
+    std::unique_ptr<SortGraph> record = kestrova::windowRecordFromJson(text.str(), reason);
     if (!record) {
         std::fprintf(stderr, "%s: %s\n", argv[1], reason.c_str());
         return 1;

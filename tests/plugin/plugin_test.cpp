@@ -11,14 +11,18 @@
 #include "folder.h"
 #include "keys.h"
 #include "plugins.h"
-#include "routines.h"
+#include "routine.h"
 
 namespace {
 
 using kestrova::Plugins;
 
-const std::vector<std::string> builtins(kestrova::routineNames.begin(),
-                                        kestrova::routineNames.end());
+const std::vector<std::string> builtins = [] {
+    std::vector<std::string> names;
+    for (const kestrova::Routine& r : kestrova::builtinRoutines())
+        names.push_back(r.name);
+    return names;
+}();
 
 std::string fixture(const std::string& file) {
     return std::string(KESTROVA_FIXTURE_DIR) + "/lib" + file + ".so";

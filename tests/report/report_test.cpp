@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../occurrences.h"
+#include "occurrences.h"
 #include "report_page.h"
 #include "sample_page.h"
 

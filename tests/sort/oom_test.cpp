@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../failing_new.h"
+#include "failing_new.h"
 #include "sort.h"
 
 using failingNew::failAt;

@@ -786,3 +786,37 @@ TEST(QuickSort, DepthStaysBoundedOnReversedAndEqualKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CountingTwins, AnInterruptionAbandonsEachAtItsNextStep) {
+    // At a size where a twin counts for hours, an interruption must still end it at once; the
+    // timed routines never look (sort.h).
+    constexpr int size = 100000;
+    struct Case {
+        const char* name;
+        void (*count)(double*, int, long long&);
+    };
+    const Case cases[] = {
+        {"insertion sort", insertionSortCount},
+        {"binary insertion sort", binaryInsertionSortCount},
+        {"Shell sort",
+         [](double* a, int n, long long& c) {
+             static const std::vector<int> gaps{1093, 364, 121, 40, 13, 4, 1}; shellSortCount(a, n, gaps, c); }},
+        {"merge sort", [](double* a, int n, long long& c) { delete[] mergeSortCount(a, n, c); }},
+        {"quick sort", quickSortCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> keys(size);
+        for (int i = 0; i < size; ++i)
+            keys[i] = size - i;
+        long long count = 0;
+        kestrova::interruptRequested = 1;
+        EXPECT_THROW(c.count(keys.data(), size, count), CountAbandoned);
+        kestrova::interruptRequested = 0;
+        EXPECT_LT(count, size) << "abandoned before its first pass was through";
+    }
+}
+
+}  // namespace

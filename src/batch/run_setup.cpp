@@ -1,0 +1,180 @@
+// The checks and choices that make a run ready, each of which may refuse it with one line.
+#include "run_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "csv.h"
+#include "key_file.h"
+#include "keys.h"
+#include "memory.h"
+#include "run_memory.h"
+#include "sizes.h"
+#include "status.h"
+
+namespace kestrova {
+
+namespace {
+
+// The largest key file --keys reads: 2^31 keys of 25 characters would be more than a run can
+// hold anyway.
+constexpr std::size_t keyFileLimit = std::size_t{1} << 34;
+
+// The user's keys: the sizes are their prefixes, and --upper defaults to all of them.
+bool readGivenKeys(const Request& request, std::vector<double>& keys, RunInputs& in) {
+    const std::string& path = request.run.keys;
+    const std::string refused = readKeyFile(path, keyFileLimit, keys);
+    if (!refused.empty()) {
+        printError(refused);
+        return false;
+    }
+    const double length = static_cast<double>(keys.size());
+    in.upper = request.run.upper.value_or(length);
+    if (in.upper >= length + 1) {
+        printError("--upper " + shortest(in.upper) + " is beyond the " +
+                   std::to_string(keys.size()) + " keys of " + path + ".");
+        return false;
+    }
+    if (!passesGuards(in)) {
+        printError("--upper must be above --lower; " + path + " has " +
+                   std::to_string(keys.size()) + " keys.");
+        return false;
+    }
+    if (request.run.careful) {
+        std::fprintf(stderr,
+                     "--careful with --keys: every repetition sorts a copy of the file's keys, "
+                     "since fresh keys need an order to make them.\n");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool chooseRoutines(const std::vector<std::string>& names, const std::vector<Routine>& all,
+                    std::vector<Routine>& chosen) {
+    chosen.clear();
+    if (names.empty()) {
+        chosen = all;
+        return true;
+    }
+    std::string known;
+    for (const Routine& r : all)
+        known += (known.empty() ? "" : ", ") + r.name;
+    for (const std::string& name : names) {
+        const auto at =
+            std::find_if(all.begin(), all.end(), [&](const Routine& r) { return r.name == name; });
+        if (at == all.end()) {
+            printError("--routines: \"" + name + "\" is no routine; the routines are " + known +
+                       ".");
+            return false;
+        }
+        if (std::any_of(chosen.begin(), chosen.end(),
+                        [&](const Routine& r) { return r.name == name; })) {
+            printError("--routines names " + name + " twice.");
+            return false;
+        }
+        chosen.push_back(*at);
+    }
+    return true;
+}
+
+double planMemoryEstimate(const RunPlan& plan) {
+    const RunInputs& in = plan.inputs;
+    RunFootprint f;
+    f.keyFileKeys = std::trunc(in.upper);
+    // Without making the list of sizes: --points may ask for billions.
+    f.largestSize = plan.spacing == Spacing::geometric
+                        ? static_cast<int>(std::trunc(in.upper))
+                        : largestSampledSize(in.lower, in.upper, in.points);
+    f.reps = std::trunc(plan.inputs.iterations);
+    f.mergeSort = std::any_of(plan.routines.begin(), plan.routines.end(), [](const Routine& r) {
+        return r.builtin() != nullptr && r.builtin()->returnsNewArray;
+    });
+    f.perSizeKeys = orderDependsOnLength(plan.inputs.order);
+    f.sizes = std::max(0.0, std::trunc(in.points));
+    f.points = f.sizes * static_cast<double>(plan.routines.size());
+    // Two doubles per batch of every point, and each point's own bookkeeping.
+    f.bytesPerPoint = 2.0 * sizeof(double) * plan.batches + sizeof(PointRecord);
+    return runMemoryEstimate(f);
+}
+
+bool prepareRun(const Request& request, Plugins& plugins, std::vector<double>& givenKeys,
+                RunPlan& plan, RunRecord& record) {
+    const RunRequest& run = request.run;
+    RunInputs& in = plan.inputs;
+    in.lower = run.lower;
+    in.upper = run.upper.value_or(10000);
+    in.points = run.points;
+    in.iterations = run.iterations;
+    in.order = run.order;
+    in.seed = run.seed;
+    if (!passesGuards(in)) {
+        printError("--upper must be above --lower and --iterations at least 1.");
+        return false;
+    }
+    plan.spacing = run.spacing;
+    plan.method = run.careful ? Method::shuffledRounds : Method::sizeBySize;
+    plan.batches = run.careful ? run.batches : 1;
+    plan.counts = run.counts;
+
+    // Plug-ins join the five before anything runs: one that cannot be loaded, lacks its entry
+    // point or takes a name already taken is refused now.
+    std::vector<Routine> all = builtinRoutines();
+    std::vector<std::string> builtinNames;
+    for (const Routine& routine : all)
+        builtinNames.push_back(routine.name);
+    const std::string unloaded = loadPlugins(run.plugins, builtinNames, plugins);
+    if (!unloaded.empty()) {
+        printError(unloaded);
+        return false;
+    }
+    for (const PluginRoutine& plugin : plugins.routines())
+        all.push_back(pluginRoutine(plugin.name, plugin.sort));
+    if (!chooseRoutines(run.routines, all, plan.routines)) return false;
+
+    if (!run.keys.empty()) {
+        if (!readGivenKeys(request, givenKeys, in)) return false;
+        plan.givenKeys = &givenKeys;
+    }
+
+    record.inputs = in;
+    record.spacing = plan.spacing;
+    record.careful = run.careful;
+    record.batchesAsked = plan.batches;
+    record.counts = plan.counts;
+    record.keysFile = run.keys;
+    for (const Routine& routine : plan.routines)
+        record.routines.push_back(recordRoutine(routine));
+    // The control window's plot shows the five routines and nothing else.
+    if (request.outputs.png && !record.hasTheFive()) {
+        printError(
+            "--png draws the control window's plot, which needs all five routines; this run "
+            "has " +
+            std::to_string(record.routines.size()) + " of them.");
+        return false;
+    }
+
+    // The fields as the control window checks them; then the memory this run needs.
+    std::string refusal = rangeRefusal(in.lower, in.upper, in.points, in.iterations);
+    if (refusal.empty()) {
+        const double needed = planMemoryEstimate(plan);
+        const double available = availableMemory();
+        if (needed > available) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "This run needs about %.0f MiB of memory, but only %.0f MiB are "
+                          "available.",
+                          std::ceil(needed / 1048576.0), std::floor(available / 1048576.0));
+            refusal = line;
+        }
+    }
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,205 @@
+// The report of a run record: its figures, tables, verdicts and method, as the report page
+// library lays them out.
+#include "report_data.h"
+
+#include <cstdio>
+#include <set>
+
+#include "figure_data.h"
+#include "layout.h"
+#include "run_words.h"
+#include "svg_writer.h"
+#include "units.h"
+
+namespace kestrova {
+
+namespace {
+
+// The report's figure: as wide as the page's column, so that its text reads at the page's size.
+constexpr int reportFigureWidth = 1000, reportFigureHeight = 625;
+
+// The verdict with n^2 written as a square.
+std::string prettyVerdict(std::string text) {
+    for (std::size_t at; (at = text.find("n^2")) != std::string::npos;)
+        text.replace(at, 3, "n\xC2\xB2");
+    return text;
+}
+
+std::string verdict(const std::string& subject, const GrowthFit& f) {
+    char text[320];
+    if (!f.valid) {
+        std::snprintf(text, sizeof text, "%s: %s (%d).", subject.c_str(),
+                      prettyVerdict(f.verdict).c_str(), f.points);
+        return text;
+    }
+    // Two points fix the line exactly: there is no error to give.
+    char error[32] = "";
+    if (f.points > 2) std::snprintf(error, sizeof error, " \xC2\xB1 %.3f", f.exponentError);
+    std::snprintf(text, sizeof text, "%s: %s; exponent %.3f%s.", subject.c_str(),
+                  prettyVerdict(f.verdict).c_str(), f.exponent, error);
+    return text;
+}
+
+std::string bytesWords(long long bytes) {
+    char text[32];
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) {
+        std::snprintf(text, sizeof text, "%lld MiB", bytes / (1024 * 1024));
+    } else {
+        std::snprintf(text, sizeof text, "%lld KiB", bytes / 1024);
+    }
+    return text;
+}
+
+
+std::vector<ReportFact> methodFacts(const RunRecord& r) {
+    std::vector<ReportFact> facts;
+    const std::string sorts = sortCount(r.inputs.iterations);
+    if (r.careful) {
+        facts.push_back(
+            {"Method",
+             "careful: " + std::to_string(r.batches) + " of " +
+                 std::to_string(r.batchesAsked) + " rounds, each one batch of " + sorts +
+                 " per routine and size in an order shuffled by the seed, after a warm-up; every "
+                 "sort of random keys has keys of its own; the median batch is recorded, with "
+                 "the fastest and the slowest beside it; " +
+                 std::to_string(r.reruns) +
+                 " turns run again because other work interrupted them"});
+        facts.push_back({"Allocator", r.mallocKeepsFreedMemory
+                                          ? "keeps freed memory, so no turn pays for page "
+                                            "faults left by an earlier one"
+                                          : "default settings"});
+    } else {
+        facts.push_back({"Method", "the control window's: one batch of " + sorts +
+                                       " of identical copies per routine and size"});
+    }
+    std::string keys = keyWords(r);
+    const unsigned seed = r.inputs.seed.value_or(0);
+    if (r.keysFile.empty()) {
+        keys += orderUsesSeed(r.inputs.order)
+                    ? ", seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
+                          " repeats them)"
+                    : " (no seed needed)";
+    }
+    facts.push_back({"Keys", keys});
+    facts.push_back({"Sizes", std::to_string(r.sizes.size()) + ", " +
+                                  keyRange(r.sizes) +
+                                  (r.spacing == Spacing::geometric ? ", at equal ratios"
+                                                                             : ", evenly spaced")});
+    facts.push_back({"Time", "wall time (steady clock) of each batch, divided by its sorts"});
+    const MachineInfo& m = r.machine;
+    if (!m.date.empty()) facts.push_back({"Date", m.date});
+    std::string processor = m.cpuModel.empty() ? "unknown model" : m.cpuModel;
+    if (m.cpus > 0) processor += ", " + std::to_string(m.cpus) + " processors";
+    if (m.mhz > 0) processor += " at " + formatCount(m.mhz) + " MHz";
+    facts.push_back({"Processor", processor});
+    if (!m.caches.empty()) {
+        std::string caches;
+        for (const CacheInfo& c : m.caches) {
+            caches += (caches.empty() ? "" : ", ") + std::string("L") + std::to_string(c.level) +
+                      " " + c.type + " " + bytesWords(c.size);
+        }
+        facts.push_back({"Caches", caches});
+    }
+    char load[64];
+    std::snprintf(load, sizeof load, "%.2f, %.2f, %.2f", m.load[0], m.load[1], m.load[2]);
+    facts.push_back({"Load average", load});
+    const std::set<std::string> governors(m.governors.begin(), m.governors.end());
+    std::string scaling;
+    for (const std::string& g : governors)
+        scaling += (scaling.empty() ? "" : ", ") + g;
+    facts.push_back({"Frequency governor", scaling.empty() ? "not reported" : scaling});
+    for (const std::string& warning : noiseWarnings(m))
+        facts.push_back({"Warning", warning.substr(warning.find(':') + 2)});
+    facts.push_back(
+        {"Program", "kestrova-batch " KESTROVA_VERSION " (" KESTROVA_BUILD_TYPE " build)"});
+    return facts;
+}
+
+std::string reportSvg(FigureData data) {
+    // The page's heading carries the title and the method already.
+    data.title.clear();
+    data.subtitle.clear();
+    const FigureLayout layout =
+        layoutFigure(data, reportFigureWidth, reportFigureHeight);
+    return svgDocument(layout, "", false);
+}
+
+}  // namespace
+
+ReportPage reportPage(const RunView& run) {
+    const RunRecord& r = run.record;
+    const RecordAnalysis& a = run.analysis;
+    ReportPage page;
+    page.title = runTitle(r);
+    page.subtitle = runSubtitle(r);
+    FigureData figure = figureData(r, a, false);
+    page.figureLog = reportSvg(figure);
+    figure.logTime = false;
+    page.figureLinear = reportSvg(figure);
+    page.linearFirst = run.request.linear;
+    for (const RecordRoutine& routine : r.routines)
+        page.routines.push_back(routine.label);
+
+    const bool ranges = hasRanges(r);
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        ReportRow row;
+        row.size = r.sizes[k];
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            ReportTime t;
+            t.median = r.recorded(static_cast<int>(i), static_cast<int>(k)) / 1e9;
+            if (ranges) {
+                t.low = a.stats[i][k].min / 1e9;
+                t.high = a.stats[i][k].max / 1e9;
+                t.hasRange = true;
+            }
+            row.times.push_back(t);
+            if (r.counts) row.counts.push_back(static_cast<double>(r.points[i][k].count));
+        }
+        page.rows.push_back(std::move(row));
+    }
+    const std::string sorts = sortCount(r.inputs.iterations);
+    page.timesNote = ranges ? "Each cell: the median of " + std::to_string(r.batches) +
+                                  " batches of " + sorts +
+                                  ", and under it the fastest and the slowest batch. The "
+                                  "fastest routine at each size is in bold."
+                            : "Each cell: one batch of " + sorts +
+                                  ", divided by their number. The fastest routine at each "
+                                  "size is in bold.";
+    page.countsNote =
+        "Each routine's operation tally for one sort, from its counting twin run untimed on the "
+        "same keys. The insertion and Shell sort counting variants search forward from the start "
+        "of the sorted part, so their tallies grow as n\xC2\xB2 even on ordered keys, where the "
+        "timed routines are linear.";
+
+    for (std::size_t i = 0; i < r.routines.size(); ++i)
+        page.verdicts.push_back(verdict(r.routines[i].label, a.timeFits[i]));
+    if (r.counts) {
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            if (r.routines[i].sortIndex < 0) continue;
+            page.verdicts.push_back(
+                verdict(r.routines[i].label + "'s operation count", a.countFits[i]));
+        }
+    }
+    if (!r.careful) {
+        page.overlaps.push_back(
+            "This run measured one batch per point, so it has no ranges to compare. --careful "
+            "measures several and names the sizes where two routines' ranges overlap.");
+    } else if (a.overlaps.empty()) {
+        page.overlaps.push_back(std::string("No two routines' min") + enDash +
+                                "max ranges overlap at any size.");
+    } else {
+        for (const RecordAnalysis::Overlap& overlap : a.overlaps) {
+            page.overlaps.push_back(r.routines[overlap.first].label + " and " +
+                                    r.routines[overlap.second].label + " at " +
+                                    sizeList(overlap.sizes) + " keys.");
+        }
+    }
+    page.method = methodFacts(r);
+    page.command = run.repeatCommand;
+    page.readingNotes = readingNotes(r.careful, r.batches);
+    page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";
+    return page;
+}
+
+
+}  // namespace kestrova

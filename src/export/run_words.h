@@ -1,0 +1,37 @@
+// A run in the words its figure and its report share: the title, the method line, the keys, and
+// how numbers the user typed read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "figure.h"
+#include "record.h"
+
+namespace kestrova {
+
+// "Time per sort of random keys, 1,000 to 10,000 keys".
+std::string runTitle(const RunRecord& record);
+// The method, the seed, the date and the processor, on one line.
+std::string runSubtitle(const RunRecord& record);
+// "random keys", "reverse-ordered keys", "the keys of run.keys".
+std::string keyWords(const RunRecord& record);
+// "1,000 to 10,000 keys".
+std::string keyRange(const std::vector<int>& sizes);
+// "1,000", "1,000 and 2,000", "1,000, 2,000 and 3,000".
+std::string sizeList(const std::vector<int>& sizes);
+// "1 sort", "4 sorts".
+std::string sortCount(double iterations);
+// A raw input as typed: whole numbers without a point, others in full.
+std::string typedNumber(double value);
+// True when the points have batches whose min-max ranges can be shown.
+bool hasRanges(const RunRecord& record);
+// Each routine's colour in the figures: the five in the graph window's colours whichever of them
+// a run chose, plug-ins in the colours after.
+Colour routineColour(const RunRecord& record, std::size_t routine);
+
+// UTF-8 pieces of text.
+constexpr const char* middleDot = " \xC2\xB7 ";
+constexpr const char* enDash = "\xE2\x80\x93";
+
+}  // namespace kestrova

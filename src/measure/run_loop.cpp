@@ -1,0 +1,235 @@
+// The run loop: the key file, the two methods, the counts, and what a run keeps when it stops.
+#include "run_loop.h"
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "check.h"
+#include "key_source.h"
+#include "keys.h"
+#include "progress.h"
+#include "schedule.h"
+#include "sizes.h"
+#include "sort.h"
+#include "turn.h"
+
+namespace kestrova {
+
+namespace {
+
+// Thrown between two sort calls when an interruption has been asked for; caught by run().
+struct Interrupted {};
+// Thrown after a turn whose result was wrong; caught by run().
+struct WrongResult {
+    std::string what;
+};
+
+void stopIfInterrupted() {
+    if (interruptRequested) throw Interrupted{};
+}
+
+// Throws WrongResult unless every copy of the turn is its keys in ascending order.
+void checkTurn(Turn& turn, const Routine& routine, int size, int k, int batch,
+               const std::vector<KeyPrint>& prints, KeySource& keys) {
+    for (int r = 0; r < turn.copies(); ++r) {
+        const double* result = turn.sorted(r);
+        if (looksSorted(result, size, prints[r])) continue;
+        // Wrong: the input again, to say where.
+        const std::vector<double> input = keys.input(k, batch, r);
+        const std::vector<double> reference = sortedReference(input.data(), size);
+        const int at = firstWrongPosition(reference.data(), result, size);
+        char line[256];
+        if (at >= 0) {
+            std::snprintf(line, sizeof line,
+                          "%s sorted %d keys wrongly: position %d holds %.17g where %.17g belongs",
+                          routine.name.c_str(), size, at, result[at], reference[at]);
+        } else {
+            std::snprintf(line, sizeof line, "%s sorted %d keys wrongly", routine.name.c_str(),
+                          size);
+        }
+        throw WrongResult{line};
+    }
+}
+
+}  // namespace
+
+bool preempted(double wallNs, double cpuNs) {
+    return wallNs > cpuNs * (1.0 + preemptionShare) + preemptionFloorNs;
+}
+
+RunLoop::RunLoop(const RunPlan& plan, Console& console, RunSink& sink)
+    : plan_(plan),
+      console_(console),
+      sink_(sink),
+      gaps_(plan.gaps != nullptr ? *plan.gaps : shellGaps()) {}
+
+RunEnd RunLoop::run() {
+    std::optional<KeySource> keys;
+    // The one place that can undo a run's work: below it the holders release what they hold as
+    // a failure passes, and here the sink is told what is complete.
+    try {
+        sizes_ = plannedSizes(plan_.spacing, plan_.inputs.lower, plan_.inputs.upper,
+                              plan_.inputs.points);
+        const KeyFileRelease keyFileRelease;
+        seed_ = plan_.inputs.seed ? *plan_.inputs.seed : clockSeed(plan_.inputs.upper);
+        if (plan_.givenKeys != nullptr) {
+            const int n = static_cast<int>(plan_.inputs.upper);
+            data = copyArray(plan_.givenKeys->data(), n);
+            dataSize = n;
+        } else {
+            makeKeyFile(plan_.inputs.order, plan_.inputs.upper, seed_);
+        }
+        const bool rounds = plan_.method == Method::shuffledRounds;
+        const int reps = static_cast<int>(plan_.inputs.iterations);
+        keys.emplace(plan_.inputs, seed_, plan_.givenKeys, rounds, sizes_, reps);
+        keys_ = &*keys;
+        sink_.started(seed_, sizes_);
+        if (rounds) {
+            shuffledRounds();
+        } else {
+            sizeBySize();
+        }
+        keys_ = nullptr;
+        return RunEnd::completed;
+    } catch (const std::bad_alloc&) {
+        keys_ = nullptr;
+        sink_.stopped(completion(RunEnd::outOfMemory));
+        return RunEnd::outOfMemory;
+    } catch (const Interrupted&) {
+        keys_ = nullptr;
+        sink_.stopped(completion(RunEnd::interrupted));
+        return RunEnd::interrupted;
+    } catch (const WrongResult& wrong) {
+        keys_ = nullptr;
+        sink_.wrongResult(wrong.what);
+        return RunEnd::wrongResult;
+    }
+}
+
+Completion RunLoop::completion(RunEnd why) const {
+    Completion kept;
+    kept.why = why;
+    kept.shuffledRounds = plan_.method == Method::shuffledRounds;
+    kept.sizes = kept.shuffledRounds && completeRounds_ == 0 ? 0 : completeSizes_;
+    kept.rounds = completeRounds_;
+    return kept;
+}
+
+double RunLoop::timeTurn(int i, int k, int batch, int reps, clockid_t clock, double& cpuNs) {
+    const int size = sizes_[k];
+    const Routine& routine = plan_.routines[i];
+    Turn turn(routine, reps);
+    std::vector<KeyPrint> prints;
+    keys_->fill(turn, k, batch, plan_.checkResults ? &prints : nullptr);
+    sink_.turnStarts(i, k);
+    const TurnTime time = turn.time(size, gaps_, clock);
+    stopIfInterrupted();
+    if (plan_.checkResults) checkTurn(turn, routine, size, k, batch, prints, *keys_);
+    cpuNs = time.cpu * 1e9 / reps;
+    return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / reps;
+}
+
+void RunLoop::sizeBySize() {
+    const int reps = static_cast<int>(plan_.inputs.iterations);
+    for (std::size_t k = 0; k < sizes_.size(); ++k) {
+        current_ = static_cast<int>(k);
+        stopIfInterrupted();
+        console_.progress("\nSorting %d files:\n", sizes_[k]);
+        if (onSize) {
+            onSize(sizes_[k]);
+        } else {
+            measureSize(reps);
+        }
+        if (plan_.counts) count(current_);
+        completeSizes_ = current_ + 1;
+    }
+}
+
+void RunLoop::measureSize(int reps) {
+    const int k = current_;
+    sink_.sizeStarts(k);
+    const int builtins = static_cast<int>(builtinTable().size());
+    for (int i = 0; i < static_cast<int>(plan_.routines.size()); ++i) {
+        double cpu = 0;
+        // Elapsed time, not processor time: what a user waits for. Every repetition lies in one
+        // interval, so a short sort is not lost below the clock's resolution.
+        const double wall = timeTurn(i, k, 0, reps, CLOCK_PROCESS_CPUTIME_ID, cpu);
+        const Routine& r = plan_.routines[i];
+        // Each routine's line and record as its turn ends; a plug-in continues the sort indices
+        // after the five.
+        console_.progress("  Done with sort %d after %f seconds. \n",
+                          r.sortIndex >= 0 ? r.sortIndex : builtins + i, wall * 1e-9);
+        sink_.turnMeasured({i, k, 0, wall, cpu, 0});
+    }
+}
+
+void RunLoop::shuffledRounds() {
+    const int routines = static_cast<int>(plan_.routines.size());
+    const int sizes = static_cast<int>(sizes_.size());
+    const int reps = static_cast<int>(plan_.inputs.iterations);
+    Progress progress(plan_.progress, plan_.progressBar,
+                      static_cast<long long>(plan_.batches) * sizes * routines, plan_.batches);
+
+    // Warm-up: round 0's turns, their times not kept, until the time is up: the processor's
+    // clock, the caches and the allocator settle first.
+    const std::vector<Slot> first = shuffledRound(sizes, routines, seed_, 0);
+    const auto warmStart = std::chrono::steady_clock::now();
+    double warmed = 0;
+    for (std::size_t t = 0; !first.empty() && plan_.warmUp > 0; t = (t + 1) % first.size()) {
+        double cpu = 0;
+        timeTurn(first[t].routine, first[t].size, 0, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+        warmed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
+        if (warmed >= plan_.warmUp) break;
+    }
+    sink_.warmedUp(warmed);
+
+    for (int b = 0; b < plan_.batches; ++b) {
+        const std::vector<Slot> order = b == 0 ? first : shuffledRound(sizes, routines, seed_, b);
+        for (const Slot& s : order) {
+            double cpu = 0;
+            double wall = timeTurn(s.routine, s.size, b, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+            int reruns = 0;
+            for (; reruns < maxReruns && preempted(wall, cpu); ++reruns)
+                wall = timeTurn(s.routine, s.size, b, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+            sink_.turnMeasured({s.routine, s.size, b, wall, cpu, reruns});
+            progress.turnDone();
+        }
+        completeRounds_ = b + 1;
+        completeSizes_ = sizes;
+        sink_.roundDone(b);
+        progress.roundDone(b);
+    }
+    progress.finish();
+    if (plan_.counts) {
+        for (int k = 0; k < sizes; ++k)
+            count(k);
+    }
+}
+
+// The counting twins on a copy of size k's keys, untimed; plug-ins have none. A count that an
+// interruption cut short is not recorded.
+void RunLoop::count(int k) {
+    const int size = sizes_[k];
+    for (std::size_t i = 0; i < plan_.routines.size(); ++i) {
+        const BuiltinRoutine* builtin = plan_.routines[i].builtin();
+        if (builtin == nullptr) continue;
+        stopIfInterrupted();
+        std::unique_ptr<double[]> copy(copyArray(keys_->sizeKeys(k), size));
+        long long count = 0;
+        try {
+            builtin->count(copy.get(), size, gaps_, count);
+        } catch (const CountAbandoned&) {
+            throw Interrupted{};
+        }
+        stopIfInterrupted();
+        sink_.countMeasured(static_cast<int>(i), k, count);
+    }
+}
+
+}  // namespace kestrova

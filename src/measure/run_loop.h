@@ -1,0 +1,94 @@
+// The one run loop of both programs. Size by size, as the control window measures (one batch of
+// identical copies per routine and size), or in shuffled rounds, as kestrova-batch --careful
+// measures (fresh keys, every size and routine once a round in an order drawn from the seed,
+// preempted turns run again). Each measured turn goes to a sink; the loop keeps no record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "console.h"
+#include "inputs.h"
+#include "routine.h"
+#include "sink.h"
+
+namespace kestrova {
+
+enum class Method { sizeBySize, shuffledRounds };
+
+struct RunPlan {
+    RunInputs inputs;  // without a seed the loop takes the clock's (clockSeed)
+    Spacing spacing = Spacing::linear;
+    // Keys given by the user (--keys): the key file is their first trunc(upper), whatever the
+    // order; null: the order makes the keys.
+    const std::vector<double>* givenKeys = nullptr;
+    std::vector<Routine> routines = builtinRoutines();
+    Method method = Method::sizeBySize;
+    int batches = 1;  // rounds of the shuffled method; 1 size by size
+    bool counts = false;
+    // Every sorted copy checked after its turn, outside the timed interval: ascending, and the
+    // keys it was given. The control window times the five as they are and checks nothing.
+    bool checkResults = true;
+    double warmUp = 0.3;  // seconds of untimed turns before the first round; 0: none
+    // Shell sort's gaps; null: shellGaps(). The control window hands its own list.
+    const std::vector<int>* gaps = nullptr;
+    // Where the rounds' progress goes (null: nowhere), as a bar or as a line per round.
+    std::FILE* progress = nullptr;
+    bool progressBar = false;
+};
+
+class RunLoop {
+public:
+    RunLoop(const RunPlan& plan, Console& console, RunSink& sink);
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // Makes the key file, then measures by the plan's method and releases the key file. Keeps
+    // what is complete when memory runs out or an interruption arrives (RunSink::stopped), and
+    // nothing when a sorted copy is wrong (RunSink::wrongResult). Refusals are the caller's,
+    // made before.
+    RunEnd run();
+
+    // Size by size: called for each size after its "Sorting" line. Without it, measureSize with
+    // the plan's repetitions. The control window's addData stands here.
+    std::function<void(int size)> onSize;
+    // Times every routine on the size in progress, `reps` copies each, with the control
+    // window's "Done with sort" line after each turn. Only while run() is measuring size by size.
+    void measureSize(int reps);
+
+    // The seed the run took: the plan's, or the clock's.
+    std::uint32_t seed() const { return seed_; }
+
+private:
+    void sizeBySize();
+    void shuffledRounds();
+    void count(int k);
+    // Nanoseconds per sort of routine i's turn at size index k; its CPU time per sort in cpuNs.
+    double timeTurn(int i, int k, int batch, int reps, clockid_t clock, double& cpuNs);
+    Completion completion(RunEnd why) const;
+
+    const RunPlan& plan_;
+    Console& console_;
+    RunSink& sink_;
+    const std::vector<int>& gaps_;
+    std::vector<int> sizes_;
+    std::uint32_t seed_ = 0;
+    class KeySource* keys_ = nullptr;  // while run() lasts
+    int current_ = -1;                 // size index in progress, size by size
+    int completeSizes_ = 0;
+    int completeRounds_ = 0;
+};
+
+// A careful turn whose elapsed time exceeds its CPU time by more than this share (plus
+// preemptionFloorNs, the clocks' own jitter on a short turn) lost the processor to other work
+// meanwhile; it runs again, at most maxReruns times, and the last run counts.
+constexpr double preemptionShare = 0.01;
+constexpr double preemptionFloorNs = 20e3;
+constexpr int maxReruns = 3;
+
+// True when a turn of this wall and CPU time (nanoseconds) was preempted.
+bool preempted(double wallNs, double cpuNs);
+
+}  // namespace kestrova

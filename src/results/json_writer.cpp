@@ -1,0 +1,232 @@
+// A run record and its analysis as JSON in Google Benchmark's layout, streamed in pieces.
+#include "json_writer.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "SortGraph.h"
+#include "window_record.h"
+
+namespace kestrova {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Pieces of about this size go to the sink: large enough for few writes, small enough that a run
+// of millions of batches holds no more than this of its JSON at once.
+constexpr std::size_t pieceSize = 64 * 1024;
+
+// Any text may come from the machine: bytes that are not UTF-8 become U+FFFD instead of throwing.
+std::string dump(const Json& j, int indent) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// `j` dumped at indent 2, each line after the first moved right by `depth` levels, for a value
+// nested that deep in the file.
+std::string nested(const Json& j, int depth) {
+    const std::string text = dump(j, 2), indent(2 * depth, ' ');
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += indent;
+    }
+    return out;
+}
+
+Json fitJson(const GrowthFit& fit) {
+    Json j;
+    j["points"] = fit.points;
+    j["verdict"] = fit.verdict;
+    j["consistent"] = fit.consistent;
+    if (!fit.valid) return j;
+    j["exponent"] = fit.exponent;
+    j["exponent_stderr"] = fit.exponentError;
+    j["best"] = fit.best;
+    j["coefficient"] = fit.coefficient;
+    j["rms"] = fit.rms;
+    return j;
+}
+
+Json contextJson(const RunRecord& r) {
+    const MachineInfo& m = r.machine;
+    Json c;
+    c["date"] = m.date;
+    c["host_name"] = m.hostName;
+    c["cpu_model"] = m.cpuModel;
+    c["executable"] = "kestrova-batch";
+    c["num_cpus"] = m.cpus;
+    c["mhz_per_cpu"] = static_cast<int>(std::lround(m.mhz));
+    c["cpu_scaling_enabled"] = frequencyScaling(m);
+    Json caches = Json::array();
+    for (const CacheInfo& cache : m.caches) {
+        caches.push_back({{"type", cache.type},
+                          {"level", cache.level},
+                          {"size", cache.size},
+                          {"num_sharing", cache.sharing}});
+    }
+    c["caches"] = caches;
+    c["load_avg"] = {m.load[0], m.load[1], m.load[2]};
+    c["library_build_type"] = KESTROVA_BUILD_TYPE;
+    c["json_schema_version"] = 1;
+    c["kestrova_version"] = KESTROVA_VERSION;
+#if defined(__clang__)
+    c["compiler"] = "clang " __clang_version__;
+#elif defined(__GNUC__)
+    c["compiler"] = "GCC " __VERSION__;
+#endif
+    c["command"] = r.command;
+    c["lower"] = r.inputs.lower;
+    c["upper"] = r.inputs.upper;
+    c["points"] = r.inputs.points;
+    c["iterations"] = r.inputs.iterations;
+    c["order"] = r.keysFile.empty() ? keyOrderName(r.inputs.order) : "given";
+    if (!r.keysFile.empty()) c["keys"] = r.keysFile;
+    c["seed"] = r.inputs.seed.value_or(0);
+    c["spacing"] = spacingName(r.spacing);
+    Json names = Json::array();
+    for (const RecordRoutine& routine : r.routines)
+        names.push_back(routine.name);
+    c["routines"] = names;
+    c["method"] = r.careful ? "careful" : "single batch";
+    c["counts"] = r.counts;
+    c["batches"] = r.batchesAsked;
+    c["batches_complete"] = r.batches;
+    c["reruns"] = r.reruns;
+    c["warm_up_seconds"] = r.warmUpSeconds;
+    c["timer"] = r.careful ? "real_time: steady_clock per batch, the median batch recorded; "
+                             "cpu_time: the thread's CPU clock"
+                           : "real_time: steady_clock per batch; cpu_time: the process's CPU clock";
+    c["malloc_keeps_freed_memory"] = r.mallocKeepsFreedMemory;
+    return c;
+}
+
+// The fields every entry of one routine and size shares, in Google Benchmark's order.
+Json entry(const RunRecord& r, std::size_t i, std::size_t k, const std::string& suffix) {
+    const int size = r.sizes[k];
+    const std::string runName = r.routines[i].name + "/" + std::to_string(size);
+    Json e;
+    e["name"] = runName + suffix;
+    e["family_index"] = static_cast<int>(i);
+    e["per_family_instance_index"] = static_cast<int>(k);
+    e["run_name"] = runName;
+    e["routine"] = r.routines[i].name;
+    if (r.routines[i].sortIndex >= 0) e["sort_index"] = r.routines[i].sortIndex;
+    e["size_index"] = static_cast<int>(k);
+    e["size"] = size;
+    return e;
+}
+
+// The entries of routine i at size k: one per batch, then the aggregates over the batches.
+void addEntries(const RunRecord& r, const RecordAnalysis& a, std::size_t i, std::size_t k,
+                std::string& out) {
+    const PointRecord& p = r.points[i][k];
+    const int batches = static_cast<int>(p.wall.size());
+    const auto add = [&](Json& e) {
+        if (p.count >= 0) e["count"] = p.count;
+        if (!out.empty()) out += ",\n";
+        out += "    " + nested(e, 2);
+    };
+    for (int b = 0; b < batches; ++b) {
+        Json e = entry(r, i, k, "");
+        e["run_type"] = "iteration";
+        e["repetitions"] = batches;
+        e["repetition_index"] = b;
+        e["threads"] = 1;
+        e["iterations"] = static_cast<long long>(r.inputs.iterations);
+        e["real_time"] = p.wall[b];
+        e["cpu_time"] = p.cpu[b];
+        e["time_unit"] = jsonTimeUnit;
+        add(e);
+    }
+    if (batches > 1) {
+        const Aggregates wall = a.stats[i][k], cpu = aggregate(p.cpu);
+        const struct {
+            const char* name;
+            double real, cpu;
+            bool percentage;
+        } aggregates[] = {
+            {"mean", wall.mean, cpu.mean, false},       {"median", wall.median, cpu.median, false},
+            {"stddev", wall.stddev, cpu.stddev, false}, {"cv", wall.cv, cpu.cv, true},
+            {"min", wall.min, cpu.min, false},          {"max", wall.max, cpu.max, false}};
+        for (const auto& a : aggregates) {
+            Json e = entry(r, i, k, std::string("_") + a.name);
+            e["run_type"] = "aggregate";
+            e["repetitions"] = batches;
+            e["threads"] = 1;
+            e["aggregate_name"] = a.name;
+            e["aggregate_unit"] = a.percentage ? "percentage" : "time";
+            e["iterations"] = batches;
+            e["real_time"] = a.real;
+            e["cpu_time"] = a.cpu;
+            e["time_unit"] = jsonTimeUnit;
+            add(e);
+        }
+    }
+}
+
+// What follows the benchmarks: the record, the growth verdicts and the overlaps.
+Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
+    Json tail;
+    if (const std::unique_ptr<SortGraph> sg = windowRecord(r)) {
+        tail["record"] = {{"title", sg->title},
+                          {"max_time", sg->maxTime},
+                          {"min_time", sg->minTime},
+                          {"min_non_zero_time", sg->minNonZeroTime}};
+    }
+    Json growth = Json::object();
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        Json g;
+        g["time"] = fitJson(a.timeFits[i]);
+        if (r.counts && r.routines[i].sortIndex >= 0) g["count"] = fitJson(a.countFits[i]);
+        growth[r.routines[i].name] = g;
+    }
+    tail["growth"] = growth;
+    if (r.careful) {
+        Json overlaps = Json::array();
+        for (const auto& o : a.overlaps) {
+            overlaps.push_back({{"routines", {r.routines[o.first].name, r.routines[o.second].name}},
+                                {"sizes", o.sizes}});
+        }
+        tail["overlaps"] = overlaps;
+    }
+    return tail;
+}
+
+}  // namespace
+
+bool writeJson(const RunRecord& r, const RecordAnalysis& a,
+               const std::function<bool(const std::string&)>& sink) {
+    std::string piece = "{\n  \"context\": " + nested(contextJson(r), 1) + ",\n  \"benchmarks\": [";
+    bool first = true;
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            std::string entries;
+            addEntries(r, a, i, k, entries);
+            if (entries.empty()) continue;
+            piece += first ? "\n" : ",\n";
+            piece += entries;
+            first = false;
+            if (piece.size() >= pieceSize) {
+                if (!sink(piece)) return false;
+                piece.clear();
+            }
+        }
+    }
+    piece += first ? "],\n" : "\n  ],\n";
+    const Json tail = tailJson(r, a);
+    // The tail's members continue the top object: "{\n  \"record\": ...\n}" without its "{\n".
+    piece += dump(tail, 2).substr(2) + "\n";
+    return sink(piece);
+}
+
+std::string toJson(const RunRecord& r, const RecordAnalysis& a) {
+    std::string all;
+    writeJson(r, a, [&all](const std::string& piece) {
+        all += piece;
+        return true;
+    });
+    return all;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,25 @@
+// A run as JSON in Google Benchmark's layout, so that its tools (compare.py) read it as theirs,
+// with kestrova's own fields beside it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "record.h"
+#include "record_analysis.h"
+
+namespace kestrova {
+
+// Hands the JSON to `sink` piece by piece, a few kilobytes at a time, so a run of millions of
+// batches never holds its whole file in memory. False as soon as the sink refuses a piece.
+// Text from the machine that is not UTF-8 (a host name, say) is written with U+FFFD in place of
+// each bad byte.
+bool writeJson(const RunRecord& record, const RecordAnalysis& analysis,
+               const std::function<bool(const std::string&)>& sink);
+// The whole JSON as one string, for tests and small runs.
+std::string toJson(const RunRecord& record, const RecordAnalysis& analysis);
+
+// Google Benchmark's unit of the times written: nanoseconds.
+constexpr const char* jsonTimeUnit = "ns";
+
+}  // namespace kestrova

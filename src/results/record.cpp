@@ -1,0 +1,47 @@
+// The run record's routines, its recorded times and its title.
+#include "record.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "SortGraph.h"
+#include "statistics.h"
+
+namespace kestrova {
+
+RecordRoutine recordRoutine(const Routine& routine) {
+    return {routine.name, routine.column, routine.label, routine.sortIndex};
+}
+
+RecordRoutine recordRoutine(const std::string& name) {
+    const int index = builtinIndex(name);
+    if (index < 0) return {name, name, name, -1};
+    const BuiltinRoutine& b = builtinTable()[index];
+    return {b.name, b.column, b.label, index};
+}
+
+double RunRecord::recorded(int routine, int size) const {
+    const std::vector<double>& walls = points[routine][size].wall;
+    return walls.size() == 1 ? walls[0] : median(walls);
+}
+
+bool RunRecord::hasTheFive() const {
+    for (std::size_t i = 0; i < builtinTable().size(); ++i) {
+        if (std::none_of(routines.begin(), routines.end(), [i](const RecordRoutine& r) {
+                return r.sortIndex == static_cast<int>(i);
+            }))
+            return false;
+    }
+    return true;
+}
+
+std::string recordTitle(const RunRecord& record) {
+    if (record.keysFile.empty()) return runLabels(record.inputs).title;
+    char title[SortGraph::titleSize];
+    std::snprintf(title, sizeof title, "Sort Times for the Keys of %s in Range %d to %d",
+                  record.keysFile.c_str(), static_cast<int>(record.inputs.lower),
+                  static_cast<int>(record.inputs.upper));
+    return title;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,65 @@
+// A run as its files keep it: what was asked, how it was measured, on which machine, and what each
+// routine took at each size, batch by batch. A run fills it; --replot and the control window read
+// it back from the JSON; every output is written from it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inputs.h"
+#include "machine.h"
+#include "routine.h"
+
+namespace kestrova {
+
+// One routine of a run, as its outputs name it.
+struct RecordRoutine {
+    std::string name;    // the JSON's and the summary's: "insertionSort", or a plug-in's name
+    std::string column;  // the CSV's: "insertion_sort", or the plug-in's name
+    std::string label;   // legends' and tables': "Insertion Sort", or the plug-in's name
+    int sortIndex = -1;  // its place among the five; -1 for a plug-in
+};
+
+// The routine as the outputs name it.
+RecordRoutine recordRoutine(const Routine& routine);
+// The routine a file names: one of the five by its name, otherwise a plug-in.
+RecordRoutine recordRoutine(const std::string& name);
+
+// One routine at one size.
+struct PointRecord {
+    std::vector<double> wall, cpu;  // nanoseconds per sort, one per batch, in the order run
+    long long count = -1;           // the counting twin's tally; -1 when not counted
+    int reruns = 0;                 // turns run again because other work interrupted them
+};
+
+struct RunRecord {
+    RunInputs inputs;  // with the seed the run took
+    Spacing spacing = Spacing::linear;
+    bool careful = false;
+    int batchesAsked = 1;  // --batches; `batches` were complete
+    bool counts = false;
+    bool mallocKeepsFreedMemory = false;
+    MachineInfo machine;
+    std::string command;   // the command line that repeats the run
+    std::string keysFile;  // --keys: the file the keys came from; empty when an order made them
+    std::vector<RecordRoutine> routines;
+    std::vector<int> sizes;
+    std::vector<std::vector<PointRecord>> points;  // [routine][size index]
+    int batches = 0;                               // complete batches of every point
+    long long reruns = 0;
+    double warmUpSeconds = 0;
+    // The record bounds a saved run stored, which --png draws with as the run did.
+    std::optional<std::array<double, 3>> storedBounds;  // max, min, min non-zero (seconds)
+
+    // The time recorded for a point: the median batch, nanoseconds per sort.
+    double recorded(int routine, int size) const;
+    // True when the five are all there: the control window's plot can be drawn.
+    bool hasTheFive() const;
+};
+
+// The record's title, as the control window makes it.
+std::string recordTitle(const RunRecord& record);
+
+}  // namespace kestrova

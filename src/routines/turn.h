@@ -1,0 +1,85 @@
+// One routine's turn: its copies sorted one after another between two clock readings. Both
+// programs time every routine, built-in or plug-in, through this one interval.
+#pragma once
+
+#include <time.h>
+
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include "routine.h"
+
+namespace kestrova {
+
+// Set (from a signal handler) to end a run early. Defined beside the counting twins (sort.h).
+extern volatile std::sig_atomic_t interruptRequested;
+
+// The arrays of one routine's turn. They go when the turn ends, and also when an allocation fails
+// halfway through making them, so a run that stops leaves no copy behind.
+class ArrayHolder {
+public:
+    explicit ArrayHolder(int count) : arrays_(count, nullptr) {}
+    ~ArrayHolder() { release(); }
+    ArrayHolder(const ArrayHolder&) = delete;
+    ArrayHolder& operator=(const ArrayHolder&) = delete;
+
+    double*& operator[](int i) { return arrays_[i]; }
+    int size() const { return static_cast<int>(arrays_.size()); }
+    void release() {
+        for (double*& array : arrays_) {
+            delete[] array;
+            array = nullptr;
+        }
+    }
+
+private:
+    std::vector<double*> arrays_;
+};
+
+// What one turn took for all its copies together.
+struct TurnTime {
+    std::chrono::steady_clock::duration wall;  // elapsed: what a user waits for
+    double cpu;                                // seconds of the CPU clock the turn was given
+};
+
+// Seconds on `clock` now.
+double cpuSeconds(clockid_t clock);
+
+// The copies of one turn and, for a routine that returns a new array, the arrays it returns.
+class Turn {
+public:
+    Turn(const Routine& routine, int copies);
+    double*& copy(int r) { return copies_[r]; }
+    double*& result(int r) { return results_[r]; }
+    int copies() const { return copies_.size(); }
+    // Where copy r's sorted keys are after the turn.
+    const double* sorted(int r) { return results_.size() > 0 ? results_[r] : copies_[r]; }
+
+    // Sorts every copy with the routine, each before any interruption is honoured, not inside
+    // a sort call.
+    TurnTime time(int size, const std::vector<int>& gaps, clockid_t cpuClock) {
+        return routine_.time(routine_, *this, size, gaps, cpuClock);
+    }
+
+    // The timed interval itself: sortOne(r) for every copy r, and nothing else between the two
+    // clock readings. Each routine instantiates it with a direct call of its own.
+    template <typename SortOne>
+    TurnTime timeEach(clockid_t cpuClock, SortOne sortOne) {
+        const int reps = copies();
+        // The CPU clock is read outside the elapsed interval.
+        const double cpuStart = cpuSeconds(cpuClock);
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < reps && !interruptRequested; ++r)
+            sortOne(r);
+        const auto stop = std::chrono::steady_clock::now();
+        const double cpuStop = cpuSeconds(cpuClock);
+        return {stop - start, cpuStop - cpuStart};
+    }
+
+private:
+    const Routine& routine_;
+    ArrayHolder copies_, results_;
+};
+
+}  // namespace kestrova
