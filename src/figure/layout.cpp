@@ -7,6 +7,7 @@
 
 #include "drawing.h"
 #include "metrics.h"
+#include "tick_choice.h"
 #include "ticks.h"
 #include "units.h"
 
@@ -40,8 +41,6 @@ private:
     void placeTitles(double& top);
     void decideLegend();
     double legendRowsHeight(double width);
-    void chooseTimeTicks();
-    void chooseKeyTicks();
     void drawGridAndTicks();
     void drawSeries();
     void drawLegend();
@@ -156,73 +155,6 @@ double Builder::legendRowsHeight(double width) {
         x += w + 1.5 * m_.unit;
     }
     return rows * legendRow_;
-}
-
-void Builder::chooseTimeTicks() {
-    const double labelHeight = d_.lineHeight(m_.tick, false);
-    const double minGap = 1.6 * labelHeight;
-    const auto labelGap = [&](const std::vector<Tick>& ticks) {
-        double least = std::numeric_limits<double>::infinity(), last = NAN;
-        for (const Tick& t : ticks) {
-            if (t.label.empty()) continue;
-            const double y = timeScale_(t.value);
-            if (!std::isnan(last)) least = std::min(least, std::fabs(y - last));
-            last = y;
-        }
-        return least;
-    };
-    if (timeScale_.log) {
-        const bool minors = timeScale_.pixelsPerUnit() >= 2.5 * m_.unit;
-        for (int stride = 1; stride <= 12; ++stride) {
-            timeTicks_ = logTicks(timeScale_.lo, timeScale_.hi, stride, minors, timeTickLabel);
-            if (labelGap(timeTicks_) >= minGap) return;
-        }
-        return;
-    }
-    double step = niceStep((timeScale_.hi - timeScale_.lo) / 12);
-    for (int tries = 0; tries < 40; ++tries) {
-        timeTicks_ = linearTimeTicks(std::max(0.0, timeScale_.lo), timeScale_.hi, step);
-        if (labelGap(timeTicks_) >= minGap && timeTicks_.size() <= 11) return;
-        step = niceStep(step * 1.01);
-    }
-}
-
-void Builder::chooseKeyTicks() {
-    const double minGap = 1.2 * m_.unit;
-    // Labels that would not clear each other by minGap, or would leave the figure, mean a
-    // coarser choice.
-    const auto fits = [&](const std::vector<Tick>& ticks) {
-        double lastRight = -std::numeric_limits<double>::infinity();
-        int labels = 0;
-        for (const Tick& t : ticks) {
-            if (t.label.empty()) continue;
-            const double w = d_.measure().width(t.label, m_.tick, false);
-            const double x = keyScale_(t.value);
-            if (x - w / 2 < lastRight + minGap || x - w / 2 < m_.margin / 2 ||
-                x + w / 2 > out_.width - m_.margin / 2)
-                return false;
-            lastRight = x + w / 2;
-            ++labels;
-        }
-        return labels > 0;
-    };
-    if (keyScale_.log) {
-        const bool minors = keyScale_.pixelsPerUnit() >= 2.5 * m_.unit;
-        for (int stride = 1; stride <= 12; ++stride) {
-            keyTicks_ = logTicks(keyScale_.lo, keyScale_.hi, stride, minors, keyTickLabel);
-            if (fits(keyTicks_)) return;
-        }
-        return;
-    }
-    double step = niceStep(std::max(1.0, (keyScale_.hi - keyScale_.lo) / 15));
-    for (int tries = 0; tries < 60; ++tries) {
-        keyTicks_ = linearKeyTicks(keyScale_.lo, keyScale_.hi, step);
-        if (fits(keyTicks_)) return;
-        step = niceStep(step * 1.01);
-    }
-    // Nothing fits (a figure far too narrow for its labels): ticks without labels.
-    for (Tick& t : keyTicks_)
-        t.label.clear();
 }
 
 void Builder::drawGridAndTicks() {
@@ -447,7 +379,7 @@ FigureLayout Builder::build() {
     // Open marks for times of 0 sit on the bottom edge, below the least time shown.
     const double timeInset = anyZero_ ? m_.inset + 1.6 * m_.marker : m_.inset;
     timeScale_ = fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset);
-    chooseTimeTicks();
+    timeTicks_ = chooseTimeTicks(timeScale_, m_, d_.measure());
 
     // From the left: the time axis' title and labels. From the right: the legend.
     double labels = 0;
@@ -469,7 +401,7 @@ FigureLayout Builder::build() {
     }
     out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
     keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
-    chooseKeyTicks();
+    keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
 
     drawGridAndTicks();
     drawSeries();
