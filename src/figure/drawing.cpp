@@ -17,7 +17,7 @@ void Drawing::text(Part part, const std::string& s, double x, double y, double s
     t.width = measure_.width(s, size, bold);
     t.ascent = measure_.ascent(size, bold);
     t.descent = measure_.descent(size, bold);
-    layout_.items.emplace_back(std::move(t));
+    add(std::move(t));
 }
 
 void Drawing::line(Part part, std::vector<Point> points, Colour colour, double width, int series) {
@@ -27,7 +27,7 @@ void Drawing::line(Part part, std::vector<Point> points, Colour colour, double w
     l.colour = colour;
     l.width = width;
     l.series = series;
-    layout_.items.emplace_back(std::move(l));
+    add(std::move(l));
 }
 
 double Drawing::lineHeight(double size, bool bold) {

@@ -26,7 +26,12 @@ public:
     FigureLayout& layout() { return layout_; }
     TextMeasure& measure() { return measure_; }
 
-    void add(Primitive p) { layout_.items.push_back(std::move(p)); }
+    // A FillPrim, LinePrim, MarkerPrim or TextPrim, made in place: a Primitive built first and
+    // then moved trips GCC 12's -Wmaybe-uninitialized.
+    template <typename Prim>
+    void add(Prim p) {
+        layout_.items.emplace_back(std::move(p));
+    }
     // One line of text, measured; `at` is on its baseline (see TextPrim).
     void text(Part part, const std::string& s, double x, double y, double size, bool bold,
               Anchor anchor, Colour colour = ink, bool vertical = false);

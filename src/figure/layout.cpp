@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "drawing.h"
+#include "legend.h"
 #include "metrics.h"
 #include "tick_choice.h"
 #include "ticks.h"
@@ -39,11 +40,8 @@ public:
 private:
     void collectRanges();
     void placeTitles(double& top);
-    void decideLegend();
-    double legendRowsHeight(double width);
     void drawGridAndTicks();
     void drawSeries();
-    void drawLegend();
     bool timeShown(double v) const { return finite(v) && (!timeScale_.log || v > 0); }
 
     const FigureData& data_;
@@ -54,9 +52,6 @@ private:
     bool logKeys_ = false, anyZero_ = false, anyBand_ = false, oneSize_ = false;
     Scale keyScale_, timeScale_;
     std::vector<Tick> keyTicks_, timeTicks_;
-    bool legendRight_ = true;
-    double legendEntryWidth_ = 0, legendRow_ = 0, legendSample_ = 0;
-    int legendEntries_ = 0;
 };
 
 void Builder::collectRanges() {
@@ -124,37 +119,6 @@ void Builder::placeTitles(double& top) {
                 m_.subtitle, false, Anchor::start, softInk);
         top += 1.3 * d_.lineHeight(m_.subtitle, false);
     }
-}
-
-void Builder::decideLegend() {
-    legendEntries_ = static_cast<int>(data_.series.size()) + (anyBand_ && !data_.bandLabel.empty());
-    legendSample_ = 2.4 * m_.unit;
-    legendRow_ = 1.5 * d_.lineHeight(m_.legend, false);
-    double names = 0;
-    for (const FigureSeries& s : data_.series)
-        names = std::max(names, d_.measure().width(s.name, m_.legend, false));
-    if (anyBand_) names = std::max(names, d_.measure().width(data_.bandLabel, m_.legend, false));
-    legendEntryWidth_ = legendSample_ + m_.gap + names;
-    // Beside the plot while it leaves the plot most of the width; above it otherwise.
-    legendRight_ = legendEntryWidth_ <= 0.28 * (out_.width - 2 * m_.margin);
-}
-
-// Height of the legend laid out in rows across `width` (the legend above the plot).
-double Builder::legendRowsHeight(double width) {
-    if (legendEntries_ == 0) return 0;
-    double x = 0;
-    int rows = 1;
-    for (int i = 0; i < legendEntries_; ++i) {
-        const std::string& name =
-            i < static_cast<int>(data_.series.size()) ? data_.series[i].name : data_.bandLabel;
-        const double w = legendSample_ + m_.gap + d_.measure().width(name, m_.legend, false);
-        if (x > 0 && x + w > width) {
-            ++rows;
-            x = 0;
-        }
-        x += w + 1.5 * m_.unit;
-    }
-    return rows * legendRow_;
 }
 
 void Builder::drawGridAndTicks() {
@@ -278,74 +242,6 @@ void Builder::drawSeries() {
     }
 }
 
-void Builder::drawLegend() {
-    if (legendEntries_ == 0) return;
-    const int series = static_cast<int>(data_.series.size());
-    const double ascent = d_.measure().ascent(m_.legend, false);
-    const auto entry = [&](int i, double x, double rowTop) {
-        const double mid = rowTop + legendRow_ / 2;
-        if (i < series) {
-            const FigureSeries& s = data_.series[i];
-            d_.line(Part::legend, {{x, mid}, {x + legendSample_, mid}}, s.colour, m_.line, i);
-            MarkerPrim mark;
-            mark.at = {x + legendSample_ / 2, mid};
-            mark.shape = static_cast<MarkerShape>(i % 5);
-            mark.radius = m_.marker;
-            mark.colour = s.colour;
-            mark.series = i;
-            mark.part = Part::legend;
-            d_.add(std::move(mark));
-        } else {
-            FillPrim swatch;
-            const double half = 0.32 * legendRow_;
-            swatch.outline = {{x, mid - half},
-                              {x + legendSample_, mid - half},
-                              {x + legendSample_, mid + half},
-                              {x, mid + half}};
-            swatch.colour = bandSwatch;
-            swatch.opacity = 2 * bandOpacity;
-            swatch.part = Part::legend;
-            d_.add(std::move(swatch));
-        }
-        const std::string& name = i < series ? data_.series[i].name : data_.bandLabel;
-        d_.text(Part::legend, name, x + legendSample_ + m_.gap, mid + ascent / 2, m_.legend, false,
-                Anchor::start);
-        return legendSample_ + m_.gap + d_.measure().width(name, m_.legend, false);
-    };
-    Rect& box = out_.legend;
-    if (legendRight_) {
-        const double rowsPerColumn = std::max(1.0, std::floor(out_.plot.height() / legendRow_));
-        const int columns = static_cast<int>(std::ceil(legendEntries_ / rowsPerColumn));
-        box.right = out_.width - m_.margin;
-        box.left = box.right - columns * legendEntryWidth_ - (columns - 1) * m_.unit;
-        box.top = out_.plot.top;
-        box.bottom = box.top + std::min<double>(legendEntries_, rowsPerColumn) * legendRow_;
-        for (int i = 0; i < legendEntries_; ++i) {
-            const int column = static_cast<int>(i / rowsPerColumn);
-            const int row = i - static_cast<int>(column * rowsPerColumn);
-            entry(i, box.left + column * (legendEntryWidth_ + m_.unit), box.top + row * legendRow_);
-        }
-        return;
-    }
-    // Above the plot, in rows across the figure.
-    const double width = out_.width - 2 * m_.margin;
-    box.left = m_.margin;
-    box.right = m_.margin + width;
-    box.bottom = out_.plot.top - 0.8 * m_.unit;
-    box.top = box.bottom - legendRowsHeight(width);
-    double x = 0, rowTop = box.top;
-    for (int i = 0; i < legendEntries_; ++i) {
-        const std::string& name = i < series ? data_.series[i].name : data_.bandLabel;
-        const double w = legendSample_ + m_.gap + d_.measure().width(name, m_.legend, false);
-        if (x > 0 && x + w > width) {
-            x = 0;
-            rowTop += legendRow_;
-        }
-        entry(i, box.left + x, rowTop);
-        x += w + 1.5 * m_.unit;
-    }
-}
-
 FigureLayout Builder::build() {
     const double w = out_.width, h = out_.height;
     FillPrim background;
@@ -355,14 +251,13 @@ FigureLayout Builder::build() {
     d_.add(std::move(background));
 
     collectRanges();
-    decideLegend();
+    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w);
 
     // From the top: titles, the legend when it goes above the plot.
     double top = m_.margin;
     placeTitles(top);
     top += 0.5 * m_.unit;
-    if (!legendRight_) top += legendRowsHeight(w - 2 * m_.margin) + 0.8 * m_.unit;
-    if (legendRight_ && legendEntries_ > 0) top += 0.3 * m_.unit;
+    top += legend.spaceAbove;
 
     // From the bottom: the note, the key axis' title and labels, the ticks.
     const double tickLabel = d_.lineHeight(m_.tick, false);
@@ -375,6 +270,8 @@ FigureLayout Builder::build() {
     bottom -= d_.lineHeight(m_.axisTitle, false) + m_.gap + tickLabel + m_.gap + m_.tickLength;
     out_.plot.top = top;
     out_.plot.bottom = std::max(bottom, top + 4 * m_.unit);
+    placeLegend(legend, out_.plot, m_, w);
+    out_.legend = legend.box;
 
     // Open marks for times of 0 sit on the bottom edge, below the least time shown.
     const double timeInset = anyZero_ ? m_.inset + 1.6 * m_.marker : m_.inset;
@@ -392,13 +289,8 @@ FigureLayout Builder::build() {
     // The last key label may reach past the plot's right edge by half its width.
     const double lastKey = d_.measure().width(keyTickLabel(keys_.hi * 1.2), m_.tick, false) / 2;
     out_.plot.right = w - std::max(m_.margin, lastKey + m_.margin / 2);
-    if (legendRight_ && legendEntries_ > 0) {
-        const double rows =
-            std::max(1.0, std::floor((out_.plot.bottom - out_.plot.top) / legendRow_));
-        const int columns = static_cast<int>(std::ceil(legendEntries_ / rows));
-        out_.plot.right =
-            w - m_.margin - columns * legendEntryWidth_ - (columns - 1) * m_.unit - 1.5 * m_.unit;
-    }
+    if (legend.side == LegendSide::right && !legend.entries.empty())
+        out_.plot.right = legend.box.left - 1.5 * m_.unit;
     out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
     keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
     keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
@@ -455,7 +347,7 @@ FigureLayout Builder::build() {
                 false, Anchor::start, softInk);
         noteTop += 1.3 * d_.lineHeight(m_.note, false);
     }
-    drawLegend();
+    drawLegend(d_, legend, data_, m_);
     return std::move(out_);
 }
 
