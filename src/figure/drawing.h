@@ -23,7 +23,6 @@ class Drawing {
 public:
     explicit Drawing(FigureLayout& layout) : layout_(layout) {}
 
-    FigureLayout& layout() { return layout_; }
     TextMeasure& measure() { return measure_; }
 
     // A FillPrim, LinePrim, MarkerPrim or TextPrim, made in place: a Primitive built first and

@@ -3,32 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "drawing.h"
 #include "legend.h"
 #include "metrics.h"
+#include "series.h"
 #include "tick_choice.h"
 #include "ticks.h"
-#include "units.h"
 
 namespace kestrova {
 
 namespace {
 
-const char* const zeroNote =
-    "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
-    "log axis cannot show.";
-
-double clampTo(double v, double a, double b) {
-    return std::min(std::max(v, a), b);
-}
-
 bool finite(double v) {
     return std::isfinite(v);
 }
 
-// Builds the primitives, measuring every text with the figure's face.
+// Decides where everything goes, from the outside in (titles, legend, axes), and draws it in
+// order; the legend, the ticks and the routines' marks are each worked out in their own file.
 class Builder {
 public:
     Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h) {
@@ -40,16 +32,16 @@ public:
 private:
     void collectRanges();
     void placeTitles(double& top);
-    void drawGridAndTicks();
-    void drawSeries();
-    bool timeShown(double v) const { return finite(v) && (!timeScale_.log || v > 0); }
+    void drawGrid();
+    void drawAxes(double keyTitleBaseline, double timeTitleX);
 
     const FigureData& data_;
     Metrics m_;
     FigureLayout out_;
     Drawing d_{out_};
     Range keys_, times_;
-    bool logKeys_ = false, anyZero_ = false, anyBand_ = false, oneSize_ = false;
+    bool logKeys_ = false, anyBand_ = false, oneSize_ = false;
+    bool openMarks_ = false;  // a time of 0 on a log time axis, drawn as an open mark
     Scale keyScale_, timeScale_;
     std::vector<Tick> keyTicks_, timeTicks_;
 };
@@ -70,7 +62,7 @@ void Builder::collectRanges() {
             for (double v : values) {
                 if (!finite(v)) continue;
                 if (data_.logTime && v <= 0) {
-                    anyZero_ = anyZero_ || v == s.y[i];
+                    openMarks_ = openMarks_ || v == s.y[i];
                     continue;
                 }
                 times_.add(v);
@@ -121,7 +113,7 @@ void Builder::placeTitles(double& top) {
     }
 }
 
-void Builder::drawGridAndTicks() {
+void Builder::drawGrid() {
     const Rect& p = out_.plot;
     for (const Tick& t : timeTicks_) {
         if (!t.major) continue;
@@ -135,170 +127,9 @@ void Builder::drawGridAndTicks() {
     }
 }
 
-void Builder::drawSeries() {
-    const Rect& p = out_.plot;
-    const double zeroY = p.bottom - m_.marker - m_.line;
-    // At a single size every routine stands on one column: each is moved a little aside, so
-    // that their ranges do not cover one another.
-    int series = 0;
-    const auto dodge = [&]() {
-        if (!oneSize_) return 0.0;
-        const double count = static_cast<double>(data_.series.size());
-        return (series - (count - 1) / 2) * 3 * m_.marker;
-    };
-    const auto px = [&](double v) { return clampTo(keyScale_(v) + dodge(), p.left, p.right); };
-    const auto py = [&](double v) {
-        if (timeScale_.log && v <= 0) return p.bottom - m_.frame;
-        return clampTo(timeScale_(v), p.top, p.bottom);
-    };
-    // Bands first, all of them, so that no band covers another routine's curve.
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        if (s.low.size() != s.x.size() || s.high.size() != s.x.size()) continue;
-        std::vector<std::size_t> run;
-        const auto flush = [&]() {
-            if (run.size() == 1) {
-                // One point has no width to fill: a whisker with caps.
-                const std::size_t i = run[0];
-                const double x = px(s.x[i]), top = py(s.high[i]), bottom = py(s.low[i]);
-                LinePrim w;
-                w.runs = {{{x, top}, {x, bottom}},
-                          {{x - m_.marker, top}, {x + m_.marker, top}},
-                          {{x - m_.marker, bottom}, {x + m_.marker, bottom}}};
-                w.colour = s.colour;
-                w.opacity = 0.6;
-                w.width = m_.line * 0.8;
-                w.series = si;
-                w.part = Part::band;
-                d_.add(std::move(w));
-            } else if (run.size() > 1) {
-                FillPrim band;
-                for (std::size_t i : run)
-                    band.outline.push_back({px(s.x[i]), py(s.high[i])});
-                for (auto it = run.rbegin(); it != run.rend(); ++it)
-                    band.outline.push_back({px(s.x[*it]), py(s.low[*it])});
-                band.colour = s.colour;
-                band.opacity = bandOpacity;
-                band.series = si;
-                d_.add(std::move(band));
-            }
-            run.clear();
-        };
-        for (std::size_t i = 0; i < s.x.size(); ++i) {
-            const bool ok = finite(s.x[i]) && i < s.y.size() && finite(s.y[i]) &&
-                            finite(s.low[i]) && finite(s.high[i]) &&
-                            (!timeScale_.log || s.high[i] > 0);
-            if (ok) {
-                run.push_back(i);
-            } else {
-                flush();
-            }
-        }
-        flush();
-    }
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        LinePrim curve;
-        curve.colour = s.colour;
-        curve.width = m_.line;
-        curve.series = si;
-        curve.part = Part::curve;
-        std::vector<Point> run;
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (finite(s.x[i]) && timeShown(s.y[i])) {
-                run.push_back({px(s.x[i]), py(s.y[i])});
-            } else if (!run.empty()) {
-                curve.runs.push_back(std::move(run));
-                run.clear();
-            }
-        }
-        if (!run.empty()) curve.runs.push_back(std::move(run));
-        // Always one curve per routine, even an empty one: readers of the SVG find each routine.
-        d_.add(std::move(curve));
-    }
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        const bool band = s.low.size() == s.x.size() && s.high.size() == s.x.size();
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (!finite(s.x[i]) || !finite(s.y[i])) continue;
-            MarkerPrim mark;
-            mark.shape = static_cast<MarkerShape>(si % 5);
-            mark.radius = m_.marker;
-            mark.colour = s.colour;
-            mark.series = si;
-            mark.lineWidth = m_.line * 0.8;
-            mark.hollow = !timeShown(s.y[i]);
-            mark.at = {px(s.x[i]), mark.hollow ? zeroY : py(s.y[i])};
-            mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]);
-            if (band && finite(s.low[i]) && finite(s.high[i])) {
-                mark.hover +=
-                    " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
-            }
-            d_.add(std::move(mark));
-        }
-    }
-}
-
-FigureLayout Builder::build() {
-    const double w = out_.width, h = out_.height;
-    FillPrim background;
-    background.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    background.colour = white;
-    background.part = Part::background;
-    d_.add(std::move(background));
-
-    collectRanges();
-    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w);
-
-    // From the top: titles, the legend when it goes above the plot.
-    double top = m_.margin;
-    placeTitles(top);
-    top += 0.5 * m_.unit;
-    top += legend.spaceAbove;
-
-    // From the bottom: the note, the key axis' title and labels, the ticks.
-    const double tickLabel = d_.lineHeight(m_.tick, false);
-    std::vector<std::string> note;
-    if (anyZero_ && data_.logTime)
-        note = wrapText(d_.measure(), zeroNote, m_.note, false, w - 2 * m_.margin);
-    double bottom = h - m_.margin - note.size() * 1.3 * d_.lineHeight(m_.note, false);
-    if (!note.empty()) bottom -= 0.4 * m_.unit;
-    const double keyTitleBaseline = bottom - d_.measure().descent(m_.axisTitle, false);
-    bottom -= d_.lineHeight(m_.axisTitle, false) + m_.gap + tickLabel + m_.gap + m_.tickLength;
-    out_.plot.top = top;
-    out_.plot.bottom = std::max(bottom, top + 4 * m_.unit);
-    placeLegend(legend, out_.plot, m_, w);
-    out_.legend = legend.box;
-
-    // Open marks for times of 0 sit on the bottom edge, below the least time shown.
-    const double timeInset = anyZero_ ? m_.inset + 1.6 * m_.marker : m_.inset;
-    timeScale_ = fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset);
-    timeTicks_ = chooseTimeTicks(timeScale_, m_, d_.measure());
-
-    // From the left: the time axis' title and labels. From the right: the legend.
-    double labels = 0;
-    for (const Tick& t : timeTicks_)
-        if (!t.label.empty())
-            labels = std::max(labels, d_.measure().width(t.label, m_.tick, false));
-    const double timeTitleX = m_.margin + d_.measure().ascent(m_.axisTitle, false);
-    out_.plot.left = timeTitleX + d_.measure().descent(m_.axisTitle, false) + 1.6 * m_.gap +
-                     labels + m_.gap + m_.tickLength;
-    // The last key label may reach past the plot's right edge by half its width.
-    const double lastKey = d_.measure().width(keyTickLabel(keys_.hi * 1.2), m_.tick, false) / 2;
-    out_.plot.right = w - std::max(m_.margin, lastKey + m_.margin / 2);
-    if (legend.side == LegendSide::right && !legend.entries.empty())
-        out_.plot.right = legend.box.left - 1.5 * m_.unit;
-    out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
-    keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
-    keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
-
-    drawGridAndTicks();
-    drawSeries();
-
-    // The frame over the data's edges, then the ticks and their labels outside it.
+// The frame over the data's edges, then the ticks and their labels outside it, and the axes'
+// titles.
+void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
     const Rect& p = out_.plot;
     LinePrim frame;
     frame.runs = {{{p.left, p.top},
@@ -341,12 +172,64 @@ FigureLayout Builder::build() {
     if (data_.logTime && !yTitle.empty()) yTitle += " (log scale)";
     d_.text(Part::title, yTitle, timeTitleX, (p.top + p.bottom) / 2, m_.axisTitle, false,
             Anchor::middle, ink, true);
-    double noteTop = h - m_.margin - note.size() * 1.3 * d_.lineHeight(m_.note, false);
-    for (const std::string& l : note) {
-        d_.text(Part::note, l, m_.margin, noteTop + d_.measure().ascent(m_.note, false), m_.note,
-                false, Anchor::start, softInk);
-        noteTop += 1.3 * d_.lineHeight(m_.note, false);
-    }
+}
+
+FigureLayout Builder::build() {
+    const double w = out_.width, h = out_.height;
+    FillPrim background;
+    background.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    background.colour = white;
+    background.part = Part::background;
+    d_.add(std::move(background));
+
+    collectRanges();
+    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w);
+
+    // From the top: titles, the legend when it goes above the plot.
+    double top = m_.margin;
+    placeTitles(top);
+    top += 0.5 * m_.unit;
+    top += legend.spaceAbove;
+
+    // From the bottom: the note, the key axis' title and labels, the ticks.
+    const double tickLabel = d_.lineHeight(m_.tick, false);
+    const ZeroNote note = planZeroNote(d_, openMarks_, m_, w);
+    double bottom = h - m_.margin - note.height;
+    if (!note.lines.empty()) bottom -= 0.4 * m_.unit;
+    const double keyTitleBaseline = bottom - d_.measure().descent(m_.axisTitle, false);
+    bottom -= d_.lineHeight(m_.axisTitle, false) + m_.gap + tickLabel + m_.gap + m_.tickLength;
+    out_.plot.top = top;
+    out_.plot.bottom = std::max(bottom, top + 4 * m_.unit);
+    placeLegend(legend, out_.plot, m_, w);
+    out_.legend = legend.box;
+
+    // Open marks for times of 0 sit on the bottom edge, below the least time shown.
+    timeScale_ =
+        fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset(m_, openMarks_));
+    timeTicks_ = chooseTimeTicks(timeScale_, m_, d_.measure());
+
+    // From the left: the time axis' title and labels. From the right: the legend.
+    double labels = 0;
+    for (const Tick& t : timeTicks_)
+        if (!t.label.empty())
+            labels = std::max(labels, d_.measure().width(t.label, m_.tick, false));
+    const double timeTitleX = m_.margin + d_.measure().ascent(m_.axisTitle, false);
+    out_.plot.left = timeTitleX + d_.measure().descent(m_.axisTitle, false) + 1.6 * m_.gap +
+                     labels + m_.gap + m_.tickLength;
+    // The last key label may reach past the plot's right edge by half its width.
+    const double lastKey = d_.measure().width(keyTickLabel(keys_.hi * 1.2), m_.tick, false) / 2;
+    out_.plot.right = w - std::max(m_.margin, lastKey + m_.margin / 2);
+    if (legend.side == LegendSide::right && !legend.entries.empty())
+        out_.plot.right = legend.box.left - 1.5 * m_.unit;  // the legend's left, and a gap
+    out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
+    keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
+    keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
+
+    drawGrid();
+    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_}, m_);
+
+    drawAxes(keyTitleBaseline, timeTitleX);
+    drawZeroNote(d_, note, m_, h);
     drawLegend(d_, legend, data_, m_);
     return std::move(out_);
 }
