@@ -1,5 +1,4 @@
-// The legend planned once (its side, rows or columns, every entry's place and its box), then
-// drawn from that plan.
+// The legend planned once (side, rows or columns, each entry's place, box), then drawn from it.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The routines' bands, curves and markers, and the note on the open marks for times of 0.
+// Drawing the routines' marks inside the axes, and the note under the figure on the open marks.
 #include "series.h"
 
 #include <algorithm>
@@ -123,7 +123,7 @@ void drawMarkers(Drawing& d, const FigureSeries& s, int si, const Place& at, con
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
         if (!finite(s.x[i]) || !finite(s.y[i])) continue;
         MarkerPrim mark;
-        mark.shape = static_cast<MarkerShape>(si % 5);
+        mark.shape = routineMarker(si);
         mark.radius = m.marker;
         mark.colour = s.colour;
         mark.series = si;

@@ -1,5 +1,4 @@
-// The routines' marks inside the axes: min-max bands, curves, markers, the open marks for times
-// of 0 on a log axis, and the note under the figure that explains those.
+// The routines' bands, curves and markers, the open marks for times of 0, and the note on them.
 #pragma once
 
 #include <string>
