@@ -1,154 +1,26 @@
+// The figure laid out: ranges, titles, legend and ticks decided, then every mark in drawing order.
 #include "layout.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "cairo_text.h"
+#include "drawing.h"
+#include "legend.h"
+#include "metrics.h"
+#include "series.h"
+#include "tick_choice.h"
 #include "ticks.h"
-#include "units.h"
 
 namespace kestrova {
 
 namespace {
 
-constexpr Colour ink{0.1, 0.1, 0.12};
-constexpr Colour softInk{0.3, 0.3, 0.33};
-constexpr Colour gridColour{0.86, 0.86, 0.89};
-constexpr Colour bandSwatch{0.35, 0.35, 0.38};
-constexpr Colour white{1, 1, 1};
-constexpr double bandOpacity = 0.16;
-const char* const zeroNote =
-    "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
-    "log axis cannot show.";
-
-// Every length of the figure follows from one unit, the tick labels' text size, which grows with
-// the figure: text keeps its share of a figure drawn larger, and stays readable when smaller.
-struct Metrics {
-    explicit Metrics(double w, double h) {
-        unit = std::max(9.0, 16.0 * std::min(w / 1200.0, h / 750.0));
-        title = 1.4 * unit;
-        subtitle = 0.95 * unit;
-        tick = 0.9 * unit;
-        axisTitle = unit;
-        legend = 0.95 * unit;
-        note = 0.85 * unit;
-        margin = 0.9 * unit;
-        gap = 0.4 * unit;
-        tickLength = 0.4 * unit;
-        minorLength = 0.22 * unit;
-        line = std::max(1.5, 0.14 * unit);
-        frame = std::max(1.0, 0.07 * unit);
-        grid = std::max(0.75, 0.06 * unit);
-        marker = std::max(2.5, 0.27 * unit);
-        inset = 2.6 * marker + line;
-    }
-    double unit, title, subtitle, tick, axisTitle, legend, note;
-    double margin, gap, tickLength, minorLength;
-    double line, frame, grid, marker, inset;
-};
-
-// Values to pixels along one axis. `from` and `to` are the pixels of `lo` and `hi`.
-struct Scale {
-    bool log = false;
-    double lo = 0, hi = 1, from = 0, to = 1;
-
-    double t(double v) const { return log ? std::log10(v) : v; }
-    double operator()(double v) const {
-        const double span = t(hi) - t(lo);
-        return from + (span > 0 ? (t(v) - t(lo)) / span : 0.5) * (to - from);
-    }
-    double pixelsPerUnit() const {  // per decade on a log axis
-        const double span = t(hi) - t(lo);
-        return span > 0 ? std::fabs(to - from) / span : 0;
-    }
-};
-
-// The range the data cover, in values.
-struct Range {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    void add(double v) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    bool empty() const { return !(hi >= lo); }
-};
-
-// A scale that puts [data.lo, data.hi] `inset` pixels inside [from, to].
-Scale fitScale(bool log, Range data, double from, double to, double inset) {
-    Scale s;
-    s.log = log;
-    s.from = from;
-    s.to = to;
-    const double length = std::fabs(to - from);
-    if (2 * inset > length / 2) inset = length / 4;
-    const double u0 = log ? std::log10(data.lo) : data.lo;
-    const double u1 = log ? std::log10(data.hi) : data.hi;
-    const double perUnit = (length - 2 * inset) / (u1 - u0);
-    const double ulo = u0 - inset / perUnit, uhi = u1 + inset / perUnit;
-    s.lo = log ? std::pow(10.0, ulo) : ulo;
-    s.hi = log ? std::pow(10.0, uhi) : uhi;
-    return s;
-}
-
-double clampTo(double v, double a, double b) {
-    return std::min(std::max(v, a), b);
-}
-
 bool finite(double v) {
     return std::isfinite(v);
 }
 
-// Breaks `text` into lines no wider than `width`: first between the parts that " · " joins,
-// then between words. A word wider than the line stands alone on its line.
-std::vector<std::string> wrapText(TextMeasure& measure, const std::string& text, double size,
-                                  bool bold, double width) {
-    std::vector<std::string> lines;
-    if (text.empty()) return lines;
-    if (measure.width(text, size, bold) <= width) return {text};
-    const std::string dot = " \xC2\xB7 ";
-    std::vector<std::string> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t at = text.find(dot, start);
-        parts.push_back(
-            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + dot.size();
-    }
-    std::string current;
-    const auto place = [&](const std::string& piece, const std::string& joint) {
-        const std::string joined = current.empty() ? piece : current + joint + piece;
-        if (current.empty() || measure.width(joined, size, bold) <= width) {
-            current = joined;
-        } else {
-            lines.push_back(current);
-            current = piece;
-        }
-    };
-    for (const std::string& part : parts) {
-        if (measure.width(part, size, bold) <= width) {
-            place(part, dot);
-            continue;
-        }
-        // Too long for any line: its words flow on from where the last part ended.
-        bool firstWord = true;
-        std::size_t start = 0;
-        while (start <= part.size()) {
-            const std::size_t space = part.find(' ', start);
-            const std::string word =
-                part.substr(start, space == std::string::npos ? std::string::npos : space - start);
-            if (!word.empty()) place(word, firstWord ? dot : " ");
-            firstWord = false;
-            if (space == std::string::npos) break;
-            start = space + 1;
-        }
-    }
-    if (!current.empty()) lines.push_back(current);
-    return lines;
-}
-
-// Builds the primitives, measuring every text with the figure's face.
+// Decides where everything goes, from the outside in (titles, legend, axes), and draws it in
+// order; the legend, the ticks and the routines' marks are each worked out in their own file.
 class Builder {
 public:
     Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h) {
@@ -158,58 +30,20 @@ public:
     FigureLayout build();
 
 private:
-    TextPrim text(Part part, const std::string& s, double x, double y, double size, bool bold,
-                  Anchor anchor, Colour colour = ink, bool vertical = false) {
-        TextPrim t;
-        t.part = part;
-        t.text = s;
-        t.at = {x, y};
-        t.size = size;
-        t.bold = bold;
-        t.anchor = anchor;
-        t.vertical = vertical;
-        t.colour = colour;
-        t.width = measure_.width(s, size, bold);
-        t.ascent = measure_.ascent(size, bold);
-        t.descent = measure_.descent(size, bold);
-        return t;
-    }
-    double lineHeight(double size, bool bold) {
-        return measure_.ascent(size, bold) + measure_.descent(size, bold);
-    }
-    void add(Primitive p) { out_.items.push_back(std::move(p)); }
-    void line(Part part, std::vector<Point> points, Colour colour, double width, int series = -1) {
-        LinePrim l;
-        l.part = part;
-        l.runs.push_back(std::move(points));
-        l.colour = colour;
-        l.width = width;
-        l.series = series;
-        add(std::move(l));
-    }
-
     void collectRanges();
     void placeTitles(double& top);
-    void decideLegend();
-    double legendRowsHeight(double width);
-    void chooseTimeTicks();
-    void chooseKeyTicks();
-    void drawGridAndTicks();
-    void drawSeries();
-    void drawLegend();
-    bool timeShown(double v) const { return finite(v) && (!timeScale_.log || v > 0); }
+    void drawGrid();
+    void drawAxes(double keyTitleBaseline, double timeTitleX);
 
     const FigureData& data_;
     Metrics m_;
-    TextMeasure measure_;
     FigureLayout out_;
+    Drawing d_{out_};
     Range keys_, times_;
-    bool logKeys_ = false, anyZero_ = false, anyBand_ = false, oneSize_ = false;
+    bool logKeys_ = false, anyBand_ = false, oneSize_ = false;
+    bool openMarks_ = false;  // a time of 0 on a log time axis, drawn as an open mark
     Scale keyScale_, timeScale_;
     std::vector<Tick> keyTicks_, timeTicks_;
-    bool legendRight_ = true;
-    double legendEntryWidth_ = 0, legendRow_ = 0, legendSample_ = 0;
-    int legendEntries_ = 0;
 };
 
 void Builder::collectRanges() {
@@ -228,7 +62,7 @@ void Builder::collectRanges() {
             for (double v : values) {
                 if (!finite(v)) continue;
                 if (data_.logTime && v <= 0) {
-                    anyZero_ = anyZero_ || v == s.y[i];
+                    openMarks_ = openMarks_ || v == s.y[i];
                     continue;
                 }
                 times_.add(v);
@@ -266,366 +100,36 @@ void Builder::collectRanges() {
 
 void Builder::placeTitles(double& top) {
     const double width = out_.width - 2 * m_.margin;
-    for (const std::string& l : wrapText(measure_, data_.title, m_.title, true, width)) {
-        const double a = measure_.ascent(m_.title, true);
-        add(text(Part::title, l, m_.margin, top + a, m_.title, true, Anchor::start));
-        top += 1.25 * lineHeight(m_.title, true);
+    for (const std::string& l : wrapText(d_.measure(), data_.title, m_.title, true, width)) {
+        const double a = d_.measure().ascent(m_.title, true);
+        d_.text(Part::title, l, m_.margin, top + a, m_.title, true, Anchor::start);
+        top += 1.25 * d_.lineHeight(m_.title, true);
     }
     if (!data_.title.empty()) top += 0.15 * m_.unit;
-    for (const std::string& l : wrapText(measure_, data_.subtitle, m_.subtitle, false, width)) {
-        add(text(Part::title, l, m_.margin, top + measure_.ascent(m_.subtitle, false), m_.subtitle,
-                 false, Anchor::start, softInk));
-        top += 1.3 * lineHeight(m_.subtitle, false);
+    for (const std::string& l : wrapText(d_.measure(), data_.subtitle, m_.subtitle, false, width)) {
+        d_.text(Part::title, l, m_.margin, top + d_.measure().ascent(m_.subtitle, false),
+                m_.subtitle, false, Anchor::start, softInk);
+        top += 1.3 * d_.lineHeight(m_.subtitle, false);
     }
 }
 
-void Builder::decideLegend() {
-    legendEntries_ = static_cast<int>(data_.series.size()) + (anyBand_ && !data_.bandLabel.empty());
-    legendSample_ = 2.4 * m_.unit;
-    legendRow_ = 1.5 * lineHeight(m_.legend, false);
-    double names = 0;
-    for (const FigureSeries& s : data_.series)
-        names = std::max(names, measure_.width(s.name, m_.legend, false));
-    if (anyBand_) names = std::max(names, measure_.width(data_.bandLabel, m_.legend, false));
-    legendEntryWidth_ = legendSample_ + m_.gap + names;
-    // Beside the plot while it leaves the plot most of the width; above it otherwise.
-    legendRight_ = legendEntryWidth_ <= 0.28 * (out_.width - 2 * m_.margin);
-}
-
-// Height of the legend laid out in rows across `width` (the legend above the plot).
-double Builder::legendRowsHeight(double width) {
-    if (legendEntries_ == 0) return 0;
-    double x = 0;
-    int rows = 1;
-    for (int i = 0; i < legendEntries_; ++i) {
-        const std::string& name =
-            i < static_cast<int>(data_.series.size()) ? data_.series[i].name : data_.bandLabel;
-        const double w = legendSample_ + m_.gap + measure_.width(name, m_.legend, false);
-        if (x > 0 && x + w > width) {
-            ++rows;
-            x = 0;
-        }
-        x += w + 1.5 * m_.unit;
-    }
-    return rows * legendRow_;
-}
-
-void Builder::chooseTimeTicks() {
-    const double labelHeight = lineHeight(m_.tick, false);
-    const double minGap = 1.6 * labelHeight;
-    const auto labelGap = [&](const std::vector<Tick>& ticks) {
-        double least = std::numeric_limits<double>::infinity(), last = NAN;
-        for (const Tick& t : ticks) {
-            if (t.label.empty()) continue;
-            const double y = timeScale_(t.value);
-            if (!std::isnan(last)) least = std::min(least, std::fabs(y - last));
-            last = y;
-        }
-        return least;
-    };
-    if (timeScale_.log) {
-        const bool minors = timeScale_.pixelsPerUnit() >= 2.5 * m_.unit;
-        for (int stride = 1; stride <= 12; ++stride) {
-            timeTicks_ = logTicks(timeScale_.lo, timeScale_.hi, stride, minors, timeTickLabel);
-            if (labelGap(timeTicks_) >= minGap) return;
-        }
-        return;
-    }
-    double step = niceStep((timeScale_.hi - timeScale_.lo) / 12);
-    for (int tries = 0; tries < 40; ++tries) {
-        timeTicks_ = linearTimeTicks(std::max(0.0, timeScale_.lo), timeScale_.hi, step);
-        if (labelGap(timeTicks_) >= minGap && timeTicks_.size() <= 11) return;
-        step = niceStep(step * 1.01);
-    }
-}
-
-void Builder::chooseKeyTicks() {
-    const double minGap = 1.2 * m_.unit;
-    // Labels that would not clear each other by minGap, or would leave the figure, mean a
-    // coarser choice.
-    const auto fits = [&](const std::vector<Tick>& ticks) {
-        double lastRight = -std::numeric_limits<double>::infinity();
-        int labels = 0;
-        for (const Tick& t : ticks) {
-            if (t.label.empty()) continue;
-            const double w = measure_.width(t.label, m_.tick, false);
-            const double x = keyScale_(t.value);
-            if (x - w / 2 < lastRight + minGap || x - w / 2 < m_.margin / 2 ||
-                x + w / 2 > out_.width - m_.margin / 2)
-                return false;
-            lastRight = x + w / 2;
-            ++labels;
-        }
-        return labels > 0;
-    };
-    if (keyScale_.log) {
-        const bool minors = keyScale_.pixelsPerUnit() >= 2.5 * m_.unit;
-        for (int stride = 1; stride <= 12; ++stride) {
-            keyTicks_ = logTicks(keyScale_.lo, keyScale_.hi, stride, minors, keyTickLabel);
-            if (fits(keyTicks_)) return;
-        }
-        return;
-    }
-    double step = niceStep(std::max(1.0, (keyScale_.hi - keyScale_.lo) / 15));
-    for (int tries = 0; tries < 60; ++tries) {
-        keyTicks_ = linearKeyTicks(keyScale_.lo, keyScale_.hi, step);
-        if (fits(keyTicks_)) return;
-        step = niceStep(step * 1.01);
-    }
-    // Nothing fits (a figure far too narrow for its labels): ticks without labels.
-    for (Tick& t : keyTicks_)
-        t.label.clear();
-}
-
-void Builder::drawGridAndTicks() {
+void Builder::drawGrid() {
     const Rect& p = out_.plot;
     for (const Tick& t : timeTicks_) {
         if (!t.major) continue;
         const double y = timeScale_(t.value);
-        line(Part::grid, {{p.left, y}, {p.right, y}}, gridColour, m_.grid);
+        d_.line(Part::grid, {{p.left, y}, {p.right, y}}, gridColour, m_.grid);
     }
     for (const Tick& t : keyTicks_) {
         if (!t.major) continue;
         const double x = keyScale_(t.value);
-        line(Part::grid, {{x, p.top}, {x, p.bottom}}, gridColour, m_.grid);
+        d_.line(Part::grid, {{x, p.top}, {x, p.bottom}}, gridColour, m_.grid);
     }
 }
 
-void Builder::drawSeries() {
-    const Rect& p = out_.plot;
-    const double zeroY = p.bottom - m_.marker - m_.line;
-    // At a single size every routine stands on one column: each is moved a little aside, so
-    // that their ranges do not cover one another.
-    int series = 0;
-    const auto dodge = [&]() {
-        if (!oneSize_) return 0.0;
-        const double count = static_cast<double>(data_.series.size());
-        return (series - (count - 1) / 2) * 3 * m_.marker;
-    };
-    const auto px = [&](double v) { return clampTo(keyScale_(v) + dodge(), p.left, p.right); };
-    const auto py = [&](double v) {
-        if (timeScale_.log && v <= 0) return p.bottom - m_.frame;
-        return clampTo(timeScale_(v), p.top, p.bottom);
-    };
-    // Bands first, all of them, so that no band covers another routine's curve.
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        if (s.low.size() != s.x.size() || s.high.size() != s.x.size()) continue;
-        std::vector<std::size_t> run;
-        const auto flush = [&]() {
-            if (run.size() == 1) {
-                // One point has no width to fill: a whisker with caps.
-                const std::size_t i = run[0];
-                const double x = px(s.x[i]), top = py(s.high[i]), bottom = py(s.low[i]);
-                LinePrim w;
-                w.runs = {{{x, top}, {x, bottom}},
-                          {{x - m_.marker, top}, {x + m_.marker, top}},
-                          {{x - m_.marker, bottom}, {x + m_.marker, bottom}}};
-                w.colour = s.colour;
-                w.opacity = 0.6;
-                w.width = m_.line * 0.8;
-                w.series = si;
-                w.part = Part::band;
-                add(std::move(w));
-            } else if (run.size() > 1) {
-                FillPrim band;
-                for (std::size_t i : run)
-                    band.outline.push_back({px(s.x[i]), py(s.high[i])});
-                for (auto it = run.rbegin(); it != run.rend(); ++it)
-                    band.outline.push_back({px(s.x[*it]), py(s.low[*it])});
-                band.colour = s.colour;
-                band.opacity = bandOpacity;
-                band.series = si;
-                add(std::move(band));
-            }
-            run.clear();
-        };
-        for (std::size_t i = 0; i < s.x.size(); ++i) {
-            const bool ok = finite(s.x[i]) && i < s.y.size() && finite(s.y[i]) &&
-                            finite(s.low[i]) && finite(s.high[i]) &&
-                            (!timeScale_.log || s.high[i] > 0);
-            if (ok) {
-                run.push_back(i);
-            } else {
-                flush();
-            }
-        }
-        flush();
-    }
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        LinePrim curve;
-        curve.colour = s.colour;
-        curve.width = m_.line;
-        curve.series = si;
-        curve.part = Part::curve;
-        std::vector<Point> run;
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (finite(s.x[i]) && timeShown(s.y[i])) {
-                run.push_back({px(s.x[i]), py(s.y[i])});
-            } else if (!run.empty()) {
-                curve.runs.push_back(std::move(run));
-                run.clear();
-            }
-        }
-        if (!run.empty()) curve.runs.push_back(std::move(run));
-        // Always one curve per routine, even an empty one: readers of the SVG find each routine.
-        add(std::move(curve));
-    }
-    for (int si = 0; si < static_cast<int>(data_.series.size()); ++si) {
-        const FigureSeries& s = data_.series[si];
-        series = si;
-        const bool band = s.low.size() == s.x.size() && s.high.size() == s.x.size();
-        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-            if (!finite(s.x[i]) || !finite(s.y[i])) continue;
-            MarkerPrim mark;
-            mark.shape = static_cast<MarkerShape>(si % 5);
-            mark.radius = m_.marker;
-            mark.colour = s.colour;
-            mark.series = si;
-            mark.lineWidth = m_.line * 0.8;
-            mark.hollow = !timeShown(s.y[i]);
-            mark.at = {px(s.x[i]), mark.hollow ? zeroY : py(s.y[i])};
-            mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]);
-            if (band && finite(s.low[i]) && finite(s.high[i])) {
-                mark.hover +=
-                    " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
-            }
-            add(std::move(mark));
-        }
-    }
-}
-
-void Builder::drawLegend() {
-    if (legendEntries_ == 0) return;
-    const int series = static_cast<int>(data_.series.size());
-    const double ascent = measure_.ascent(m_.legend, false);
-    const auto entry = [&](int i, double x, double rowTop) {
-        const double mid = rowTop + legendRow_ / 2;
-        if (i < series) {
-            const FigureSeries& s = data_.series[i];
-            line(Part::legend, {{x, mid}, {x + legendSample_, mid}}, s.colour, m_.line, i);
-            MarkerPrim mark;
-            mark.at = {x + legendSample_ / 2, mid};
-            mark.shape = static_cast<MarkerShape>(i % 5);
-            mark.radius = m_.marker;
-            mark.colour = s.colour;
-            mark.series = i;
-            mark.part = Part::legend;
-            add(std::move(mark));
-        } else {
-            FillPrim swatch;
-            const double half = 0.32 * legendRow_;
-            swatch.outline = {{x, mid - half},
-                              {x + legendSample_, mid - half},
-                              {x + legendSample_, mid + half},
-                              {x, mid + half}};
-            swatch.colour = bandSwatch;
-            swatch.opacity = 2 * bandOpacity;
-            swatch.part = Part::legend;
-            add(std::move(swatch));
-        }
-        const std::string& name = i < series ? data_.series[i].name : data_.bandLabel;
-        add(text(Part::legend, name, x + legendSample_ + m_.gap, mid + ascent / 2, m_.legend, false,
-                 Anchor::start));
-        return legendSample_ + m_.gap + measure_.width(name, m_.legend, false);
-    };
-    Rect& box = out_.legend;
-    if (legendRight_) {
-        const double rowsPerColumn = std::max(1.0, std::floor(out_.plot.height() / legendRow_));
-        const int columns = static_cast<int>(std::ceil(legendEntries_ / rowsPerColumn));
-        box.right = out_.width - m_.margin;
-        box.left = box.right - columns * legendEntryWidth_ - (columns - 1) * m_.unit;
-        box.top = out_.plot.top;
-        box.bottom = box.top + std::min<double>(legendEntries_, rowsPerColumn) * legendRow_;
-        for (int i = 0; i < legendEntries_; ++i) {
-            const int column = static_cast<int>(i / rowsPerColumn);
-            const int row = i - static_cast<int>(column * rowsPerColumn);
-            entry(i, box.left + column * (legendEntryWidth_ + m_.unit), box.top + row * legendRow_);
-        }
-        return;
-    }
-    // Above the plot, in rows across the figure.
-    const double width = out_.width - 2 * m_.margin;
-    box.left = m_.margin;
-    box.right = m_.margin + width;
-    box.bottom = out_.plot.top - 0.8 * m_.unit;
-    box.top = box.bottom - legendRowsHeight(width);
-    double x = 0, rowTop = box.top;
-    for (int i = 0; i < legendEntries_; ++i) {
-        const std::string& name = i < series ? data_.series[i].name : data_.bandLabel;
-        const double w = legendSample_ + m_.gap + measure_.width(name, m_.legend, false);
-        if (x > 0 && x + w > width) {
-            x = 0;
-            rowTop += legendRow_;
-        }
-        entry(i, box.left + x, rowTop);
-        x += w + 1.5 * m_.unit;
-    }
-}
-
-FigureLayout Builder::build() {
-    const double w = out_.width, h = out_.height;
-    FillPrim background;
-    background.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    background.colour = white;
-    background.part = Part::background;
-    add(std::move(background));
-
-    collectRanges();
-    decideLegend();
-
-    // From the top: titles, the legend when it goes above the plot.
-    double top = m_.margin;
-    placeTitles(top);
-    top += 0.5 * m_.unit;
-    if (!legendRight_) top += legendRowsHeight(w - 2 * m_.margin) + 0.8 * m_.unit;
-    if (legendRight_ && legendEntries_ > 0) top += 0.3 * m_.unit;
-
-    // From the bottom: the note, the key axis' title and labels, the ticks.
-    const double tickLabel = lineHeight(m_.tick, false);
-    std::vector<std::string> note;
-    if (anyZero_ && data_.logTime)
-        note = wrapText(measure_, zeroNote, m_.note, false, w - 2 * m_.margin);
-    double bottom = h - m_.margin - note.size() * 1.3 * lineHeight(m_.note, false);
-    if (!note.empty()) bottom -= 0.4 * m_.unit;
-    const double keyTitleBaseline = bottom - measure_.descent(m_.axisTitle, false);
-    bottom -= lineHeight(m_.axisTitle, false) + m_.gap + tickLabel + m_.gap + m_.tickLength;
-    out_.plot.top = top;
-    out_.plot.bottom = std::max(bottom, top + 4 * m_.unit);
-
-    // Open marks for times of 0 sit on the bottom edge, below the least time shown.
-    const double timeInset = anyZero_ ? m_.inset + 1.6 * m_.marker : m_.inset;
-    timeScale_ = fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset);
-    chooseTimeTicks();
-
-    // From the left: the time axis' title and labels. From the right: the legend.
-    double labels = 0;
-    for (const Tick& t : timeTicks_)
-        if (!t.label.empty()) labels = std::max(labels, measure_.width(t.label, m_.tick, false));
-    const double timeTitleX = m_.margin + measure_.ascent(m_.axisTitle, false);
-    out_.plot.left = timeTitleX + measure_.descent(m_.axisTitle, false) + 1.6 * m_.gap + labels +
-                     m_.gap + m_.tickLength;
-    // The last key label may reach past the plot's right edge by half its width.
-    const double lastKey = measure_.width(keyTickLabel(keys_.hi * 1.2), m_.tick, false) / 2;
-    out_.plot.right = w - std::max(m_.margin, lastKey + m_.margin / 2);
-    if (legendRight_ && legendEntries_ > 0) {
-        const double rows =
-            std::max(1.0, std::floor((out_.plot.bottom - out_.plot.top) / legendRow_));
-        const int columns = static_cast<int>(std::ceil(legendEntries_ / rows));
-        out_.plot.right =
-            w - m_.margin - columns * legendEntryWidth_ - (columns - 1) * m_.unit - 1.5 * m_.unit;
-    }
-    out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
-    keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
-    chooseKeyTicks();
-
-    drawGridAndTicks();
-    drawSeries();
-
-    // The frame over the data's edges, then the ticks and their labels outside it.
+// The frame over the data's edges, then the ticks and their labels outside it, and the axes'
+// titles.
+void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
     const Rect& p = out_.plot;
     LinePrim frame;
     frame.runs = {{{p.left, p.top},
@@ -636,19 +140,19 @@ FigureLayout Builder::build() {
     frame.colour = ink;
     frame.width = m_.frame;
     frame.part = Part::frame;
-    add(std::move(frame));
+    d_.add(std::move(frame));
     LinePrim ticks;
     ticks.colour = ink;
     ticks.width = m_.frame;
     ticks.part = Part::tick;
-    const double labelAscent = measure_.ascent(m_.tick, false);
+    const double labelAscent = d_.measure().ascent(m_.tick, false);
     for (const Tick& t : timeTicks_) {
         const double y = timeScale_(t.value);
         const double length = t.major ? m_.tickLength : m_.minorLength;
         ticks.runs.push_back({{p.left - length, y}, {p.left, y}});
         if (!t.label.empty()) {
-            add(text(Part::label, t.label, p.left - m_.tickLength - m_.gap, y + labelAscent / 2,
-                     m_.tick, false, Anchor::end));
+            d_.text(Part::label, t.label, p.left - m_.tickLength - m_.gap, y + labelAscent / 2,
+                    m_.tick, false, Anchor::end);
         }
     }
     for (const Tick& t : keyTicks_) {
@@ -656,25 +160,77 @@ FigureLayout Builder::build() {
         const double length = t.major ? m_.tickLength : m_.minorLength;
         ticks.runs.push_back({{x, p.bottom}, {x, p.bottom + length}});
         if (!t.label.empty()) {
-            add(text(Part::label, t.label, x, p.bottom + m_.tickLength + m_.gap + labelAscent,
-                     m_.tick, false, Anchor::middle));
+            d_.text(Part::label, t.label, x, p.bottom + m_.tickLength + m_.gap + labelAscent,
+                    m_.tick, false, Anchor::middle);
         }
     }
-    add(std::move(ticks));
+    d_.add(std::move(ticks));
 
-    add(text(Part::title, data_.xTitle, (p.left + p.right) / 2, keyTitleBaseline, m_.axisTitle,
-             false, Anchor::middle));
+    d_.text(Part::title, data_.xTitle, (p.left + p.right) / 2, keyTitleBaseline, m_.axisTitle,
+            false, Anchor::middle);
     std::string yTitle = data_.yTitle;
     if (data_.logTime && !yTitle.empty()) yTitle += " (log scale)";
-    add(text(Part::title, yTitle, timeTitleX, (p.top + p.bottom) / 2, m_.axisTitle, false,
-             Anchor::middle, ink, true));
-    double noteTop = h - m_.margin - note.size() * 1.3 * lineHeight(m_.note, false);
-    for (const std::string& l : note) {
-        add(text(Part::note, l, m_.margin, noteTop + measure_.ascent(m_.note, false), m_.note,
-                 false, Anchor::start, softInk));
-        noteTop += 1.3 * lineHeight(m_.note, false);
-    }
-    drawLegend();
+    d_.text(Part::title, yTitle, timeTitleX, (p.top + p.bottom) / 2, m_.axisTitle, false,
+            Anchor::middle, ink, true);
+}
+
+FigureLayout Builder::build() {
+    const double w = out_.width, h = out_.height;
+    FillPrim background;
+    background.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    background.colour = white;
+    background.part = Part::background;
+    d_.add(std::move(background));
+
+    collectRanges();
+    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w);
+
+    // From the top: titles, the legend when it goes above the plot.
+    double top = m_.margin;
+    placeTitles(top);
+    top += 0.5 * m_.unit;
+    top += legend.spaceAbove;
+
+    // From the bottom: the note, the key axis' title and labels, the ticks.
+    const double tickLabel = d_.lineHeight(m_.tick, false);
+    const ZeroNote note = planZeroNote(d_, openMarks_, m_, w);
+    double bottom = h - m_.margin - note.height;
+    if (!note.lines.empty()) bottom -= 0.4 * m_.unit;
+    const double keyTitleBaseline = bottom - d_.measure().descent(m_.axisTitle, false);
+    bottom -= d_.lineHeight(m_.axisTitle, false) + m_.gap + tickLabel + m_.gap + m_.tickLength;
+    out_.plot.top = top;
+    out_.plot.bottom = std::max(bottom, top + 4 * m_.unit);
+    placeLegend(legend, out_.plot, m_, w);
+    out_.legend = legend.box;
+
+    // Open marks for times of 0 sit on the bottom edge, below the least time shown.
+    timeScale_ =
+        fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset(m_, openMarks_));
+    timeTicks_ = chooseTimeTicks(timeScale_, m_, d_.measure());
+
+    // From the left: the time axis' title and labels. From the right: the legend.
+    double labels = 0;
+    for (const Tick& t : timeTicks_)
+        if (!t.label.empty())
+            labels = std::max(labels, d_.measure().width(t.label, m_.tick, false));
+    const double timeTitleX = m_.margin + d_.measure().ascent(m_.axisTitle, false);
+    out_.plot.left = timeTitleX + d_.measure().descent(m_.axisTitle, false) + 1.6 * m_.gap +
+                     labels + m_.gap + m_.tickLength;
+    // The last key label may reach past the plot's right edge by half its width.
+    const double lastKey = d_.measure().width(keyTickLabel(keys_.hi * 1.2), m_.tick, false) / 2;
+    out_.plot.right = w - std::max(m_.margin, lastKey + m_.margin / 2);
+    if (legend.side == LegendSide::right && !legend.entries.empty())
+        out_.plot.right = legend.box.left - 1.5 * m_.unit;  // the legend's left, and a gap
+    out_.plot.right = std::max(out_.plot.right, out_.plot.left + 4 * m_.unit);
+    keyScale_ = fitScale(logKeys_, keys_, out_.plot.left, out_.plot.right, m_.inset);
+    keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
+
+    drawGrid();
+    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_}, m_);
+
+    drawAxes(keyTitleBaseline, timeTitleX);
+    drawZeroNote(d_, note, m_, h);
+    drawLegend(d_, legend, data_, m_);
     return std::move(out_);
 }
 

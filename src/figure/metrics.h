@@ -1,0 +1,39 @@
+// The figure's lengths, all following from its size, and the scales that turn values into pixels.
+#pragma once
+
+#include <limits>
+
+namespace kestrova {
+
+// Every length of the figure follows from one unit, the tick labels' text size, which grows with
+// the figure: text keeps its share of a figure drawn larger, and stays readable when smaller.
+struct Metrics {
+    Metrics(double width, double height);
+    double unit, title, subtitle, tick, axisTitle, legend, note;
+    double margin, gap, tickLength, minorLength;
+    double line, frame, grid, marker, inset;
+};
+
+// Values to pixels along one axis. `from` and `to` are the pixels of `lo` and `hi`.
+struct Scale {
+    bool log = false;
+    double lo = 0, hi = 1, from = 0, to = 1;
+
+    double t(double v) const;  // the value, or its logarithm on a log axis
+    double operator()(double v) const;
+    double pixelsPerUnit() const;  // per decade on a log axis
+};
+
+// The range the data cover, in values.
+struct Range {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void add(double v);
+    bool empty() const { return !(hi >= lo); }
+};
+
+// A scale that puts [data.lo, data.hi] `inset` pixels inside [from, to]; on a short axis the
+// inset shrinks to a quarter of its length.
+Scale fitScale(bool log, Range data, double from, double to, double inset);
+
+}  // namespace kestrova

@@ -1,0 +1,177 @@
+// Drawing the routines' marks inside the axes, and the note under the figure on the open marks.
+#include "series.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "units.h"
+
+namespace kestrova {
+
+namespace {
+
+const char* const zeroNote =
+    "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
+    "log axis cannot show.";
+
+double clampTo(double v, double a, double b) {
+    return std::min(std::max(v, a), b);
+}
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+
+bool hasBand(const FigureSeries& s) {
+    return s.low.size() == s.x.size() && s.high.size() == s.x.size();
+}
+
+// One routine's values to pixels, always inside the plot.
+struct Place {
+    const PlotArea& area;
+    const Metrics& m;
+    double dodge;  // pixels aside, at a single size
+
+    // At a single size every routine stands on one column: each is moved a little aside, so
+    // that their ranges do not cover one another.
+    Place(const PlotArea& a, const Metrics& metrics, int series, int count)
+        : area(a), m(metrics), dodge(0.0) {
+        if (!a.oneSize) return;
+        const double n = static_cast<double>(count);
+        dodge = (series - (n - 1) / 2) * 3 * m.marker;
+    }
+    double x(double v) const {
+        return clampTo(area.keys(v) + dodge, area.plot.left, area.plot.right);
+    }
+    double y(double v) const {
+        if (area.times.log && v <= 0) return area.plot.bottom - m.frame;
+        return clampTo(area.times(v), area.plot.top, area.plot.bottom);
+    }
+    // Whether the time axis can show `v`; a log axis cannot show 0.
+    bool shown(double v) const { return finite(v) && (!area.times.log || v > 0); }
+};
+
+// The routine's min-max band through each run of points that have one; a whisker with caps for
+// a run of one point, which has no width to fill.
+void drawBand(Drawing& d, const FigureSeries& s, int si, const Place& at, const Metrics& m) {
+    std::vector<std::size_t> run;
+    const auto flush = [&]() {
+        if (run.size() == 1) {
+            const std::size_t i = run[0];
+            const double x = at.x(s.x[i]), top = at.y(s.high[i]), bottom = at.y(s.low[i]);
+            LinePrim w;
+            w.runs = {{{x, top}, {x, bottom}},
+                      {{x - m.marker, top}, {x + m.marker, top}},
+                      {{x - m.marker, bottom}, {x + m.marker, bottom}}};
+            w.colour = s.colour;
+            w.opacity = 0.6;
+            w.width = m.line * 0.8;
+            w.series = si;
+            w.part = Part::band;
+            d.add(std::move(w));
+        } else if (run.size() > 1) {
+            FillPrim band;
+            for (std::size_t i : run)
+                band.outline.push_back({at.x(s.x[i]), at.y(s.high[i])});
+            for (auto it = run.rbegin(); it != run.rend(); ++it)
+                band.outline.push_back({at.x(s.x[*it]), at.y(s.low[*it])});
+            band.colour = s.colour;
+            band.opacity = bandOpacity;
+            band.series = si;
+            d.add(std::move(band));
+        }
+        run.clear();
+    };
+    for (std::size_t i = 0; i < s.x.size(); ++i) {
+        const bool ok = finite(s.x[i]) && i < s.y.size() && finite(s.y[i]) && finite(s.low[i]) &&
+                        finite(s.high[i]) && (!at.area.times.log || s.high[i] > 0);
+        if (ok) {
+            run.push_back(i);
+        } else {
+            flush();
+        }
+    }
+    flush();
+}
+
+// The routine's curve, broken where a time cannot be shown.
+void drawCurve(Drawing& d, const FigureSeries& s, int si, const Place& at, const Metrics& m) {
+    LinePrim curve;
+    curve.colour = s.colour;
+    curve.width = m.line;
+    curve.series = si;
+    curve.part = Part::curve;
+    std::vector<Point> run;
+    for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+        if (finite(s.x[i]) && at.shown(s.y[i])) {
+            run.push_back({at.x(s.x[i]), at.y(s.y[i])});
+        } else if (!run.empty()) {
+            curve.runs.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty()) curve.runs.push_back(std::move(run));
+    // Always one curve per routine, even an empty one: readers of the SVG find each routine.
+    d.add(std::move(curve));
+}
+
+// A marker at each point, with its exact values to show on hover; open on the bottom edge for
+// a time the axis cannot show.
+void drawMarkers(Drawing& d, const FigureSeries& s, int si, const Place& at, const Metrics& m) {
+    const double zeroY = at.area.plot.bottom - m.marker - m.line;
+    const bool band = hasBand(s);
+    for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+        if (!finite(s.x[i]) || !finite(s.y[i])) continue;
+        MarkerPrim mark;
+        mark.shape = routineMarker(si);
+        mark.radius = m.marker;
+        mark.colour = s.colour;
+        mark.series = si;
+        mark.lineWidth = m.line * 0.8;
+        mark.hollow = !at.shown(s.y[i]);
+        mark.at = {at.x(s.x[i]), mark.hollow ? zeroY : at.y(s.y[i])};
+        mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]);
+        if (band && finite(s.low[i]) && finite(s.high[i])) {
+            mark.hover +=
+                " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
+        }
+        d.add(std::move(mark));
+    }
+}
+
+}  // namespace
+
+void drawSeries(Drawing& d, const FigureData& data, const PlotArea& area, const Metrics& m) {
+    const int count = static_cast<int>(data.series.size());
+    // Bands first, all of them, so that no band covers another routine's curve.
+    for (int si = 0; si < count; ++si)
+        if (hasBand(data.series[si]))
+            drawBand(d, data.series[si], si, Place(area, m, si, count), m);
+    for (int si = 0; si < count; ++si)
+        drawCurve(d, data.series[si], si, Place(area, m, si, count), m);
+    for (int si = 0; si < count; ++si)
+        drawMarkers(d, data.series[si], si, Place(area, m, si, count), m);
+}
+
+double timeInset(const Metrics& m, bool openMarks) {
+    return openMarks ? m.inset + 1.6 * m.marker : m.inset;
+}
+
+ZeroNote planZeroNote(Drawing& d, bool openMarks, const Metrics& m, double figureWidth) {
+    ZeroNote note;
+    if (!openMarks) return note;
+    note.lines = wrapText(d.measure(), zeroNote, m.note, false, figureWidth - 2 * m.margin);
+    note.height = note.lines.size() * 1.3 * d.lineHeight(m.note, false);
+    return note;
+}
+
+void drawZeroNote(Drawing& d, const ZeroNote& note, const Metrics& m, double figureHeight) {
+    double top = figureHeight - m.margin - note.height;
+    for (const std::string& l : note.lines) {
+        d.text(Part::note, l, m.margin, top + d.measure().ascent(m.note, false), m.note, false,
+               Anchor::start, softInk);
+        top += 1.3 * d.lineHeight(m.note, false);
+    }
+}
+
+}  // namespace kestrova
