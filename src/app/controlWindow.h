@@ -1,3 +1,4 @@
+// The control window and the Shell sort gap list, built by main.
 #pragma once
 
 #include <FL/Fl_Widget.H>

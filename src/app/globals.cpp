@@ -1,3 +1,4 @@
+// The program-wide globals: the control window's widgets, the gap list and the records.
 #include "globals.h"
 
 namespace kestrova {

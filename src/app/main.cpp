@@ -1,3 +1,5 @@
+// kestrova: the control window, its runs and their graph windows, and the saved runs named on the
+// command line.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 

@@ -1,3 +1,4 @@
+// What the program sets up about its process: broken pipes ignored, toolkit warnings said once.
 #include "process.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,4 @@
+// The console of a run: lines flushed as they are written, and one notice when it fails.
 #include "console.h"
 
 #include <cerrno>

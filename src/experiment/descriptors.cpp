@@ -1,3 +1,4 @@
+// Standard descriptors given to /dev/null when a program starts with them closed.
 #include "descriptors.h"
 
 #include <fcntl.h>

@@ -48,8 +48,8 @@ struct RunInputs {
     double iterations = 4;
     KeyOrder order = KeyOrder::random;
     // Orders that use a seed only (orderUsesSeed). Without one, the run takes the calendar seconds
-    // times the key count when it makes the key file, as the control window does;
-    // Experiment::inputs() then tells which.
+    // times the key count when it makes the key file (clockSeed), as the control window does, and
+    // its sink is told which.
     std::optional<std::uint32_t> seed;
 };
 

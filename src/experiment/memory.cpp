@@ -1,3 +1,5 @@
+// How much memory a run may still take: /proc/meminfo, the address-space limit and the cgroups'
+// limits.
 #include "memory.h"
 
 #include <sys/resource.h>

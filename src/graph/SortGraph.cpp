@@ -1,3 +1,4 @@
+// The results record: its adders and the recording rule that keeps the time axis's bounds.
 #include "SortGraph.h"
 
 SortGraph::SortGraph(char* title) : title(title) {}

@@ -1,3 +1,5 @@
+// The plot of a results record: axes, ticks, labels, legend and curves, and the mapping of pixels
+// back to sizes and times.
 #include <GL/gl.h>
 
 #include <climits>

@@ -1,3 +1,5 @@
+// Bitmap text in OpenGL: FreeType glyphs of a fontconfig face in 256 display lists, drawn at
+// raster positions.
 #include "TextGenerator.h"
 
 #include <GL/glu.h>

@@ -1,3 +1,4 @@
+// The check of a sorted result: ascending, with the fingerprint of the keys it was given.
 #include "check.h"
 
 #include <algorithm>

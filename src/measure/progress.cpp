@@ -1,3 +1,4 @@
+// The progress of a long run on stderr: a bar redrawn in place, or a line per round.
 #include "progress.h"
 
 namespace kestrova {

@@ -1,3 +1,4 @@
+// The shuffled order of a careful run's turns, drawn from the seed.
 #include "schedule.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// An OpenGL context without a display: EGL on Mesa's surfaceless platform, and reading its pixels
+// back.
 #include "OffscreenGL.h"
 
 #include <EGL/eglext.h>

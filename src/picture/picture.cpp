@@ -1,3 +1,4 @@
+// A record's plot drawn offscreen by the graph window's own code, and its pixels as a PNG.
 #include "picture.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// Plug-in routines loaded with dlopen: the checks that refuse a library, and its lifetime.
 #include "plugins.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// The rule for a routine's name, its clashes, and the name a plug-in gets from its file.
 #include "routine_name.h"
 
 #include <cstdio>

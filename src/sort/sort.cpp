@@ -1,3 +1,4 @@
+// The five timed sort routines: each does exactly its steps, nothing more.
 #include "sort.h"
 
 #include <algorithm>

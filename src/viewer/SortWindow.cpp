@@ -1,3 +1,5 @@
+// The graph window: an FLTK OpenGL window that draws a record's plot and reads the pointer back
+// into sizes and times.
 #include "SortWindow.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,5 @@
+// The plot of a record, drawn offscreen: axes, ticks, labels, legend and curves where the layout
+// puts them.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,3 +1,4 @@
+// The bitmap text: glyphs upright on their baseline, raster positions, state left as found.
 #include <fontconfig/fontconfig.h>
 
 #include <array>
