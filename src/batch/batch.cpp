@@ -2,7 +2,6 @@
 // read a saved run), analyse, write, and say what was found.
 #include "batch.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,11 +13,11 @@
 #include "record_sink.h"
 #include "repeat_command.h"
 #include "run_file.h"
-#include "run_loop.h"
 #include "run_setup.h"
 #include "save_keys.h"
 #include "signals.h"
 #include "summary.h"
+#include "worker.h"
 
 namespace kestrova {
 
@@ -71,15 +70,33 @@ int replot(const Request& request) {
 }
 
 int measureAndWrite(const Request& request) {
-    RunPlan plan;
-    RunRecord record;
-    Plugins plugins;
+    RunInputs inputs;
     std::vector<double> givenKeys;
-    if (!prepareRun(request, plugins, givenKeys, plan, record)) return statusUsage;
+    if (!prepareInputs(request, inputs, givenKeys)) return statusUsage;
+
+    // The plug-ins are loaded, the keys made and every turn timed in a worker process: code of
+    // someone else's never runs where the outputs are.
+    Worker worker;
+    std::string problem;
+    if (!worker.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, problem)) {
+        printError(problem);
+        return statusFailed;
+    }
+    watchWorker(worker.pid());
+    std::vector<std::string> pluginNames;
+    int status = statusFailed;
+    if (!worker.awaitPlugins(pluginNames, problem, status)) {
+        printError(status == statusUsage ? problem : problem + "; nothing is written.");
+        return status;
+    }
+    PlanMessage planned;
+    RunPlan& plan = planned.plan;
+    RunRecord record;
+    if (!preparePlan(request, inputs, pluginNames, plan, planned.chosen, record))
+        return statusUsage;
 
     Outputs outputs(request.outputs);
     OutputFile keysFile;
-    std::string problem;
     if (!outputs.open(problem)) {
         printError(problem);
         return statusFailed;
@@ -92,30 +109,29 @@ int measureAndWrite(const Request& request) {
     record.machine = readMachine();
     for (const std::string& warning : noiseWarnings(record.machine))
         std::fprintf(stderr, "%s\n", warning.c_str());
-    if (record.careful) {
-        // Freed blocks stay with the allocator instead of going back to the system, so a
-        // routine's copies and merge sort's halves reuse pages that are already mapped: no page
-        // faults left over from an earlier turn inside a timed interval.
-        record.mallocKeepsFreedMemory =
-            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
-    }
 
+    planned.quiet = request.quiet;
+    planned.progressBar = isatty(STDERR_FILENO) == 1;
     Console console(stderr, !request.quiet);
-    plan.progress = request.quiet ? nullptr : stderr;
-    plan.progressBar = isatty(STDERR_FILENO) == 1;
     RecordSink sink(record, console);
-    RunEnd end;
+    std::vector<std::string> names;
+    for (const Routine& routine : plan.routines)
+        names.push_back(routine.name);
+    RunEnd end = RunEnd::completed;
     {
-        // From here on a first SIGINT or SIGTERM keeps what was measured: the run stops after
+        // From here on a first SIGINT or SIGTERM keeps what was measured: the worker stops after
         // the sort in progress, and what is complete is written.
         const StopScope measuring(true);
-        RunLoop loop(plan, console, sink);
-        end = loop.run();
-        record.inputs.seed = loop.seed();
+        if (!worker.run(planned, names, request.run.turnLimit, sink, end, problem)) {
+            printError(problem + "; nothing is written.");
+            return statusFailed;
+        }
     }
+    watchWorker(0);
+    record.mallocKeepsFreedMemory = worker.mallocKeptFreedMemory();
     record.command = request.command;
     // Without --seed, the seed the run took is what repeats it.
-    if (!request.run.seed) record.command += " --seed " + std::to_string(*record.inputs.seed);
+    if (!request.run.seed) record.command += " --seed " + std::to_string(record.inputs.seed.value_or(0));
     if (end == RunEnd::wrongResult) {
         printError(sink.wrong() + "; its times mean nothing, and nothing is written.");
         return statusFailed;

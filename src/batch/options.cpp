@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "repeat_command.h"
@@ -27,10 +28,14 @@ const char* const footer =
     "(steady clock) divided by --iterations, with the process's CPU time beside it.\n\n"
     "With --careful, every repetition sorts keys of its own, and the run is made of --batches "
     "rounds after a warm-up of about 0.3 s: each round times one batch of every size and routine, "
-    "in an order shuffled by the seed. A turn whose wall time exceeds its thread CPU time by more "
-    "than 1 % plus 20 us lost the processor to other work and runs again (at most 3 times). The "
-    "time recorded is the median of the batches' wall times per sort; the thread's CPU time, "
-    "min, max, mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
+    "in an order shuffled by the seed. A turn whose wall time exceeds its CPU time (all threads) by "
+    "more than 1 % plus 20 us lost the processor to other work and runs again (at most 3 times). "
+    "The time recorded is the median of the batches' wall times per sort; the CPU time, min, max, "
+    "mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
+    "Every routine is measured in a worker process, which loads the plug-ins, makes the keys, "
+    "times the turns and checks the results; the outputs stay with kestrova-batch. A routine that "
+    "crashes, exits, overflows its stack or outlasts --turn-limit ends the run with one line "
+    "naming it and the size, status 1, and nothing written.\n\n"
     "Times are written in nanoseconds in the JSON (Google Benchmark's unit) and in seconds in "
     "the CSV. Progress goes to stderr (a bar on a terminal), data to the files named (\"-\" is "
     "stdout). Files are written whole or not at all. Ctrl+C (SIGINT) or SIGTERM ends the run "
@@ -43,7 +48,8 @@ const char* const footer =
     "tallies grow as n^2 even on ordered keys, where the timed routines are linear.\n\n"
     "Exit status:\n"
     "  0    done\n"
-    "  1    failed: an output cannot be written, memory ran out, no offscreen OpenGL or no font\n"
+    "  1    failed: an output cannot be written, memory ran out, no offscreen OpenGL or no font,\n"
+    "       or a routine crashed, exited, wrote outside its keys or outlasted --turn-limit\n"
     "  2    usage error, or input refused (the line says why); nothing is written\n"
     "  130  interrupted by Ctrl+C (SIGINT): the complete sizes were written, unless a second\n"
     "       one (or one outside a run) ended the program at once\n"
@@ -74,6 +80,7 @@ struct Words {
     std::string spacing = "linear";
     std::vector<std::string> plugins;
     std::string keys, saveKeys;
+    double turnLimit = 0;
 };
 
 void declareOptions(CLI::App& app, Words& o) {
@@ -161,6 +168,10 @@ void declareOptions(CLI::App& app, Words& o) {
         "over every size and routine in shuffled order after a short warm-up, turns that other "
         "work interrupted run again; records the median batch's wall time, with CPU time, min, "
         "max, mean, stddev and cv beside it");
+    app.add_option("--turn-limit", o.turnLimit,
+                   "End the run (status 1, nothing written) when one turn, a routine's batch of "
+                   "sorts at one size, lasts longer than SECONDS; default: no limit")
+        ->type_name("SECONDS");
     app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
         ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(1, 1000))
@@ -202,6 +213,11 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     run.plugins = o.plugins;
     run.keys = o.keys;
     run.saveKeys = o.saveKeys;
+    if (given("--turn-limit")) {
+        if (!(o.turnLimit > 0) || !std::isfinite(o.turnLimit))
+            return "--turn-limit must be a number of seconds above 0.";
+        run.turnLimit = o.turnLimit;
+    }
     request.replot = o.replot;
     request.quiet = o.quiet;
 
@@ -289,7 +305,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
         // A redraw measures nothing: options of a run would be silently ignored.
         for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
                                  "--seed", "--counts", "--careful", "--batches", "--routines",
-                                 "--spacing", "--routine", "--keys", "--save-keys"}) {
+                                 "--spacing", "--routine", "--keys", "--save-keys",
+                                 "--turn-limit"}) {
             if (given(name)) {
                 printError(std::string("--replot writes a saved run and takes no ") + name +
                            "; it takes the outputs and how to draw them.");

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "signals.h"
 
 namespace kestrova {
 
@@ -23,13 +22,7 @@ void RecordSink::started(std::uint32_t seed, const std::vector<int>& sizes) {
     }
 }
 
-void RecordSink::turnStarts(int routine, int k) {
-    std::snprintf(sortingNow, sizeof sortingNow, "%s sorted %d keys",
-                  record_.routines[routine].name.c_str(), record_.sizes[k]);
-}
-
 void RecordSink::turnMeasured(const MeasuredTurn& turn) {
-    sortingNow[0] = '\0';
     PointRecord& p = record_.points[turn.routine][turn.size];
     p.wall.push_back(turn.wallNs);
     p.cpu.push_back(turn.cpuNs);
@@ -48,7 +41,6 @@ void RecordSink::clear() {
 }
 
 void RecordSink::stopped(const Completion& kept) {
-    sortingNow[0] = '\0';
     const char* why = kept.why == RunEnd::outOfMemory ? "Out of memory" : "Interrupted";
     char line[200];
     if (kept.shuffledRounds) {
@@ -81,7 +73,6 @@ void RecordSink::stopped(const Completion& kept) {
 }
 
 void RecordSink::wrongResult(const std::string& what) {
-    sortingNow[0] = '\0';
     wrong_ = what;
     clear();
 }

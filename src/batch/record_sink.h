@@ -16,7 +16,6 @@ public:
     RecordSink(RunRecord& record, Console& console) : record_(record), console_(console) {}
 
     void started(std::uint32_t seed, const std::vector<int>& sizes) override;
-    void turnStarts(int routine, int k) override;
     void turnMeasured(const MeasuredTurn& turn) override;
     void countMeasured(int routine, int k, long long count) override;
     void warmedUp(double seconds) override { record_.warmUpSeconds = seconds; }

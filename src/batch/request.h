@@ -28,6 +28,7 @@ struct RunRequest {
     std::vector<std::string> plugins;   // --routine PATH.so, in the order given
     std::string keys;                   // --keys FILE: the user's keys instead of an order's
     std::string saveKeys;               // --save-keys FILE
+    double turnLimit = 0;               // --turn-limit SECONDS a turn may last; 0: no limit
 };
 
 struct Request {

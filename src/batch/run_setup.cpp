@@ -100,10 +100,8 @@ double planMemoryEstimate(const RunPlan& plan) {
     return runMemoryEstimate(f);
 }
 
-bool prepareRun(const Request& request, Plugins& plugins, std::vector<double>& givenKeys,
-                RunPlan& plan, RunRecord& record) {
+bool prepareInputs(const Request& request, RunInputs& in, std::vector<double>& givenKeys) {
     const RunRequest& run = request.run;
-    RunInputs& in = plan.inputs;
     in.lower = run.lower;
     in.upper = run.upper.value_or(10000);
     in.points = run.points;
@@ -114,29 +112,36 @@ bool prepareRun(const Request& request, Plugins& plugins, std::vector<double>& g
         printError("--upper must be above --lower and --iterations at least 1.");
         return false;
     }
+    if (!run.keys.empty() && !readGivenKeys(request, givenKeys, in)) return false;
+    // The fields as the control window checks them.
+    const std::string refusal = rangeRefusal(in.lower, in.upper, in.points, in.iterations);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool preparePlan(const Request& request, const RunInputs& in,
+                 const std::vector<std::string>& pluginNames, RunPlan& plan,
+                 std::vector<int>& chosen, RunRecord& record) {
+    const RunRequest& run = request.run;
+    plan.inputs = in;
     plan.spacing = run.spacing;
     plan.method = run.careful ? Method::shuffledRounds : Method::sizeBySize;
     plan.batches = run.careful ? run.batches : 1;
     plan.counts = run.counts;
 
-    // Plug-ins join the five before anything runs: one that cannot be loaded, lacks its entry
-    // point or takes a name already taken is refused now.
+    // The plug-ins join the five under the names the worker found; their code stays there.
     std::vector<Routine> all = builtinRoutines();
-    std::vector<std::string> builtinNames;
-    for (const Routine& routine : all)
-        builtinNames.push_back(routine.name);
-    const std::string unloaded = loadPlugins(run.plugins, builtinNames, plugins);
-    if (!unloaded.empty()) {
-        printError(unloaded);
-        return false;
-    }
-    for (const PluginRoutine& plugin : plugins.routines())
-        all.push_back(pluginRoutine(plugin.name, plugin.sort));
+    for (const std::string& name : pluginNames)
+        all.push_back(pluginRoutine(name, nullptr));
     if (!chooseRoutines(run.routines, all, plan.routines)) return false;
-
-    if (!run.keys.empty()) {
-        if (!readGivenKeys(request, givenKeys, in)) return false;
-        plan.givenKeys = &givenKeys;
+    chosen.clear();
+    for (const Routine& routine : plan.routines) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].name == routine.name) chosen.push_back(static_cast<int>(i));
+        }
     }
 
     record.inputs = in;
@@ -156,22 +161,13 @@ bool prepareRun(const Request& request, Plugins& plugins, std::vector<double>& g
         return false;
     }
 
-    // The fields as the control window checks them; then the memory this run needs.
-    std::string refusal = rangeRefusal(in.lower, in.upper, in.points, in.iterations);
-    if (refusal.empty()) {
-        const double needed = planMemoryEstimate(plan);
-        const double available = availableMemory();
-        if (needed > available) {
-            char line[200];
-            std::snprintf(line, sizeof line,
-                          "This run needs about %.0f MiB of memory, but only %.0f MiB are "
-                          "available.",
-                          std::ceil(needed / 1048576.0), std::floor(available / 1048576.0));
-            refusal = line;
-        }
-    }
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "%s\n", refusal.c_str());
+    // The memory this run needs.
+    const double needed = planMemoryEstimate(plan);
+    const double available = availableMemory();
+    if (needed > available) {
+        std::fprintf(stderr,
+                     "This run needs about %.0f MiB of memory, but only %.0f MiB are available.\n",
+                     std::ceil(needed / 1048576.0), std::floor(available / 1048576.0));
         return false;
     }
     return true;

@@ -1,21 +1,29 @@
-// A run made ready from a request: its routines (plug-ins loaded and the choice of --routines
-// made), the user's keys, the inputs checked as the control window checks them, and the memory it
-// will need. Everything that can refuse a run does so here, before anything is opened.
+// A run made ready from a request, in two steps around the start of the worker process: first
+// the inputs as the control window checks them and the user's keys (the worker takes them with
+// it), then, once the worker has loaded the plug-ins, the routines (the choice of --routines),
+// the plan and the memory it will need. Everything that can refuse a run does so here, before
+// any output is opened.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "plugins.h"
 #include "record.h"
 #include "request.h"
 #include "run_loop.h"
 
 namespace kestrova {
 
-// Fills `plan` and the record's inputs, method and routines. False after one line on stderr that
-// says why the run is refused (status 2). `plugins` and `givenKeys` must outlive the run.
-bool prepareRun(const Request& request, Plugins& plugins, std::vector<double>& givenKeys,
-                RunPlan& plan, RunRecord& record);
+// The inputs of the run, and the user's keys when --keys names them. False after one line on
+// stderr that says why the run is refused (status 2).
+bool prepareInputs(const Request& request, RunInputs& inputs, std::vector<double>& givenKeys);
+
+// The plan (its routines named only: the plug-ins live in the worker) and the record's inputs,
+// method and routines. `pluginNames` in load order; `chosen` gets each routine's index among the
+// five and then the plug-ins. False after one line on stderr (status 2).
+bool preparePlan(const Request& request, const RunInputs& inputs,
+                 const std::vector<std::string>& pluginNames, RunPlan& plan,
+                 std::vector<int>& chosen, RunRecord& record);
 
 // The routines --routines names, from `all` in the order named, or all of them; false after
 // one line that says why not.

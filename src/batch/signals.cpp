@@ -10,8 +10,6 @@
 
 namespace kestrova {
 
-char sortingNow[128] = "";
-
 namespace {
 
 // Written by StopScope; read by the handlers.
@@ -19,6 +17,8 @@ volatile sig_atomic_t graceful = 0;
 // Written by the handler of the first SIGINT or SIGTERM of a run that may stop; read by
 // stopStatus.
 volatile sig_atomic_t stopSignal = 0;
+// Written by watchWorker; read by the handlers.
+volatile sig_atomic_t workerPid = 0;
 
 // Signals whose default action ends the program without a core dump, plus SIGQUIT and SIGXCPU,
 // which would leave one: each removes the temporary files first. The real-time signals end it
@@ -42,6 +42,7 @@ void append(char* line, int& length, int size, const char* text) {
 // Ends the program as `number` asks: no unfinished file left, one line, status 128 + number.
 // Only async-signal-safe calls: the signal may have come in the middle of anything.
 [[noreturn]] void endNow(int number) {
+    if (workerPid > 0) kill(workerPid, SIGKILL);
     OutputFile::removeAllTemporaries();
     char line[128];
     int length = 0;
@@ -72,6 +73,8 @@ void onStop(int number) {
     if (graceful && !interruptRequested) {
         stopSignal = number;
         interruptRequested = 1;
+        // The worker stops after the sort in progress and says what is complete.
+        if (workerPid > 0) kill(workerPid, SIGUSR1);
         return;
     }
     endNow(number);
@@ -81,9 +84,10 @@ void onEnd(int number) {
     endNow(number);
 }
 
-// A crash (in a plug-in routine, or a graphics driver short of memory) still takes no
-// half-written file with it, and says which routine was sorting when it was one.
+// A crash (a graphics driver short of memory; plug-ins run in the worker, not here) still takes
+// no half-written file with it.
 void onCrash(int number) {
+    if (workerPid > 0) kill(workerPid, SIGKILL);
     OutputFile::removeAllTemporaries();
     char line[256];
     int length = 0;
@@ -95,10 +99,6 @@ void onCrash(int number) {
                    {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"}, {SIGSYS, "SIGSYS"}};
     for (const auto& c : crashes) {
         if (c.number == number) append(line, length, sizeof line, c.name);
-    }
-    if (sortingNow[0] != '\0') {
-        append(line, length, sizeof line, " while ");
-        append(line, length, sizeof line, sortingNow);
     }
     append(line, length, sizeof line, "; files not yet complete were removed.\n");
     if (write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
@@ -132,6 +132,10 @@ void installSignalHandlers() {
     // beyond the size limit (ulimit -f), which would otherwise end the program half-written.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+}
+
+void watchWorker(int pid) {
+    workerPid = pid;
 }
 
 int stopStatus() {

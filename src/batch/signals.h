@@ -3,9 +3,6 @@
 
 namespace kestrova {
 
-// What the run is sorting now, "heapSort sorted 1000 keys", for a crash handler to say; an empty
-// string between turns. Written before and after each timed turn only.
-extern char sortingNow[128];
 
 // Installs the handlers. Every signal that ends the program removes the temporary files of the
 // outputs not yet written and ends it with status 128 + its number, after one line on stderr.
@@ -14,6 +11,10 @@ extern char sortingNow[128];
 // its complete sizes; the second ends the program at once. SIGPIPE and SIGXFSZ are ignored: the
 // write fails instead (EPIPE, EFBIG), and the output is reported as failed.
 void installSignalHandlers();
+
+// The worker process that measures the run (0: none): a stop asked of the program is passed on
+// to it (SIGUSR1), and an end at once, or a crash, takes it along (SIGKILL).
+void watchWorker(int pid);
 
 // 128 + the number of the signal that asked the run to stop; 0 while none has.
 int stopStatus();

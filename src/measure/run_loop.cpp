@@ -177,12 +177,15 @@ void RunLoop::shuffledRounds() {
 
     // Warm-up: round 0's turns, their times not kept, until the time is up: the processor's
     // clock, the caches and the allocator settle first.
+    // The CPU time of every thread of the process: a routine that sorts on several threads is
+    // not mistaken for one that lost the processor.
+    const clockid_t cpuClock = CLOCK_PROCESS_CPUTIME_ID;
     const std::vector<Slot> first = shuffledRound(sizes, routines, seed_, 0);
     const auto warmStart = std::chrono::steady_clock::now();
     double warmed = 0;
     for (std::size_t t = 0; !first.empty() && plan_.warmUp > 0; t = (t + 1) % first.size()) {
         double cpu = 0;
-        timeTurn(first[t].routine, first[t].size, 0, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+        timeTurn(first[t].routine, first[t].size, 0, reps, cpuClock, cpu);
         warmed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
         if (warmed >= plan_.warmUp) break;
@@ -193,10 +196,10 @@ void RunLoop::shuffledRounds() {
         const std::vector<Slot> order = b == 0 ? first : shuffledRound(sizes, routines, seed_, b);
         for (const Slot& s : order) {
             double cpu = 0;
-            double wall = timeTurn(s.routine, s.size, b, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+            double wall = timeTurn(s.routine, s.size, b, reps, cpuClock, cpu);
             int reruns = 0;
             for (; reruns < maxReruns && preempted(wall, cpu); ++reruns)
-                wall = timeTurn(s.routine, s.size, b, reps, CLOCK_THREAD_CPUTIME_ID, cpu);
+                wall = timeTurn(s.routine, s.size, b, reps, cpuClock, cpu);
             sink_.turnMeasured({s.routine, s.size, b, wall, cpu, reruns});
             progress.turnDone();
         }

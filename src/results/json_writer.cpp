@@ -95,8 +95,9 @@ Json contextJson(const RunRecord& r) {
     c["reruns"] = r.reruns;
     c["warm_up_seconds"] = r.warmUpSeconds;
     c["timer"] = r.careful ? "real_time: steady_clock per batch, the median batch recorded; "
-                             "cpu_time: the thread's CPU clock"
-                           : "real_time: steady_clock per batch; cpu_time: the process's CPU clock";
+                             "cpu_time: the measuring process's CPU clock, all its threads"
+                           : "real_time: steady_clock per batch; cpu_time: the measuring "
+                             "process's CPU clock";
     c["malloc_keeps_freed_memory"] = r.mallocKeepsFreedMemory;
     return c;
 }

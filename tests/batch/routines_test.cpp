@@ -108,12 +108,12 @@ TEST(Plugins, AWrongResultEndsTheRunAndNothingIsWritten) {
 
 TEST(Plugins, ACrashSaysWhichRoutineAndSizeAndLeavesNoFile) {
     Folder folder;
-    const Outcome o = runProgram(
-        folder, with(small, {"--quiet", "--routine", fixture("crash_sort"), "--csv", "t.csv"}));
-    EXPECT_EQ(o.status, -SIGSEGV) << "the status tells the signal";
+    const Outcome o = runProgram(folder, with(small, {"--quiet", "--seed", "1", "--routine",
+                                                      fixture("crash_sort"), "--csv", "t.csv"}));
+    EXPECT_EQ(o.status, 1) << "a plug-in's own fault";
     EXPECT_EQ(countLines(o.err,
-                         "kestrova-batch: SIGSEGV while crashSort sorted 1000 keys; files "
-                         "not yet complete were removed."),
+                         "kestrova-batch: crashSort ended the worker with SIGSEGV while it sorted "
+                         "1000 keys (a crash, or a stack overflow); nothing is written."),
               1)
         << o.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{});

@@ -1,0 +1,82 @@
+// The framing and the numbers and texts of the worker's messages.
+#include "protocol.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestrova {
+
+namespace {
+
+struct Header {
+    std::uint32_t magic;
+    std::uint8_t version;
+    std::uint8_t type;
+    std::uint16_t spare;
+    std::uint32_t length;
+};
+
+// Longer than any message: a run's sizes are its largest part (4 bytes each), and a line of text
+// a few hundred bytes.
+constexpr std::uint32_t maxPayload = 1u << 30;
+
+}  // namespace
+
+MessageWriter& MessageWriter::raw(const void* data, std::size_t size) {
+    payload_.append(static_cast<const char*>(data), size);
+    return *this;
+}
+
+MessageWriter& MessageWriter::text(const std::string& s) {
+    u32(static_cast<std::uint32_t>(s.size()));
+    payload_ += s;
+    return *this;
+}
+
+std::string MessageWriter::bytes() const {
+    const Header h{protocolMagic, protocolVersion, static_cast<std::uint8_t>(type_), 0,
+                   static_cast<std::uint32_t>(payload_.size())};
+    std::string out(reinterpret_cast<const char*>(&h), sizeof h);
+    return out + payload_;
+}
+
+std::string MessageReader::text() {
+    const std::uint32_t size = u32();
+    if (!intact_ || at_ + size > payload_.size()) {
+        intact_ = false;
+        return {};
+    }
+    std::string s = payload_.substr(at_, size);
+    at_ += size;
+    return s;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool MessageStream::next(MessageReader& message, bool& broken) {
+    broken = false;
+    if (buffer_.size() < sizeof(Header)) return false;
+    Header h;
+    std::memcpy(&h, buffer_.data(), sizeof h);
+    if (h.magic != protocolMagic || h.version != protocolVersion || h.length > maxPayload) {
+        broken = true;
+        return false;
+    }
+    if (buffer_.size() < sizeof h + h.length) return false;
+    message = MessageReader(static_cast<MessageType>(h.type), buffer_.substr(sizeof h, h.length));
+    buffer_.erase(0, sizeof h + h.length);
+    return true;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,27 @@
+// The worker process's side: the one process that runs code kestrova-batch did not write. It
+// loads the plug-ins, makes the keys, times every turn and checks every result, and sends what it
+// measured over a pipe. It holds no output file, its standard output is not the program's, and it
+// keeps the C locale for itself whatever a plug-in sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "worker_now.h"
+
+namespace kestrova {
+
+struct WorkerSetup {
+    int toMain = -1, fromMain = -1;  // the two pipes' ends the worker keeps
+    int parent = 0;                  // kestrova-batch's process id
+    WorkerNow* now = nullptr;
+    std::vector<std::string> pluginPaths;  // --routine, in order
+    const std::vector<double>* givenKeys = nullptr;  // --keys, read by kestrova-batch
+};
+
+// The worker's life after the fork: never returns. Its signals, descriptors and locale are made
+// its own first; then it loads the plug-ins and says their names (or why one cannot serve),
+// waits for the plan, runs it and says how it ended.
+[[noreturn]] void workerMain(const WorkerSetup& setup);
+
+}  // namespace kestrova
