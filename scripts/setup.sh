@@ -16,6 +16,7 @@ KESTROVA_PACKAGES=(
     libgtest-dev libbenchmark-dev libbenchmark-tools python3 python3-scipy python3-numpy chromium
     xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
+    locales
 )
 
 ensure_packages() {

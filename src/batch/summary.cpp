@@ -55,6 +55,14 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
         addFits("growth of the operation counts (insertion and Shell counts search forward):",
                 a.countFits, true);
     }
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        if (!a.waited[i]) continue;
+        std::snprintf(line, sizeof line,
+                      "%s waited: its CPU time was %.0f %% of its wall time, so its times are "
+                      "mostly waiting (sleeping, or waiting for other threads)",
+                      r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
+        lines.push_back(line);
+    }
     if (r.careful) {
         if (a.overlaps.empty()) {
             lines.push_back("no two routines' min-max ranges overlap at any size");

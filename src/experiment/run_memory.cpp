@@ -25,7 +25,11 @@ double runMemoryEstimate(const RunFootprint& f) {
     // During merge sort's turn the copies and the results it has returned are held together,
     // and the call in progress holds up to one more file's worth in its halves.
     const double copies = f.reps * (copy + sizeof(double*));
-    const double sorting = copies + (f.mergeSort ? copies + copy : 0.0);
+    // A plug-in's copies are its own for the whole run, each rounded up to pages and between
+    // two guard pages.
+    const double page = 4096.0;
+    const double guarded = f.guardedRoutines * f.reps * (copy + 3 * page);
+    const double sorting = copies + (f.mergeSort ? copies + copy : 0.0) + guarded;
     const double record = f.points * f.bytesPerPoint + f.sizes * sizeof(int);
     return keyFile + sorting + record;
 }

@@ -13,6 +13,7 @@ struct RunFootprint {
     double reps = 1;             // copies per turn, all held at once
     bool mergeSort = true;       // merge sort's results are held beside its copies
     bool perSizeKeys = false;    // an order made per size holds that size's keys beside the file
+    double guardedRoutines = 0;  // plug-ins: each keeps its own copies, between guard pages
     double points = 0;           // sizes x routines the record keeps
     double sizes = 0;            // sampled sizes
     double bytesPerPoint = 0;    // what the record keeps per point

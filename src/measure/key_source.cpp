@@ -1,6 +1,8 @@
 // The copies each turn sorts, and the same keys made again when a result must be explained.
 #include "key_source.h"
 
+#include <algorithm>
+
 #include "keys.h"
 
 namespace kestrova {
@@ -53,12 +55,12 @@ void KeySource::fill(Turn& turn, int k, int batch, std::vector<KeyPrint>* prints
     const double* source = fresh_ ? nullptr : sizeKeys(k);
     const KeyPrint shared = fresh_ || prints == nullptr ? KeyPrint{} : keyPrint(source, size);
     for (int r = 0; r < reps_; ++r) {
+        double* keys = turn.allocate(r, size);
         if (fresh_) {
-            turn.copy(r) = new double[size > 0 ? size : 0];
-            fillFresh(turn.copy(r), size, static_cast<std::uint64_t>(batch) * reps_ + r);
-            if (prints != nullptr) (*prints)[r] = keyPrint(turn.copy(r), size);
+            fillFresh(keys, size, static_cast<std::uint64_t>(batch) * reps_ + r);
+            if (prints != nullptr) (*prints)[r] = keyPrint(keys, size);
         } else {
-            turn.copy(r) = copyArray(source, size);
+            if (size > 0) std::copy(source, source + size, keys);
             if (prints != nullptr) (*prints)[r] = shared;
         }
     }

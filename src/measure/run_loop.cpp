@@ -33,9 +33,25 @@ void stopIfInterrupted() {
     if (interruptRequested) throw Interrupted{};
 }
 
+// Throws WrongResult when the turn wrote outside a copy's keys: whatever it left there may have
+// been another routine's, and its own result cannot be trusted either.
+void checkGuards(Turn& turn, const Routine& routine, int size) {
+    for (int r = 0; r < turn.copies(); ++r) {
+        const GuardDamage damage = turn.damage(r);
+        if (damage.keys == 0) continue;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%s wrote outside the %d keys it was given: %d key%s %s them", 
+                      routine.name.c_str(), size, damage.keys, damage.keys == 1 ? "" : "s",
+                      damage.before ? "before" : "past the end of");
+        throw WrongResult{line};
+    }
+}
+
 // Throws WrongResult unless every copy of the turn is its keys in ascending order.
 void checkTurn(Turn& turn, const Routine& routine, int size, int k, int batch,
                const std::vector<KeyPrint>& prints, KeySource& keys) {
+    checkGuards(turn, routine, size);
     for (int r = 0; r < turn.copies(); ++r) {
         const double* result = turn.sorted(r);
         if (looksSorted(result, size, prints[r])) continue;
@@ -87,6 +103,11 @@ RunEnd RunLoop::run() {
         const bool rounds = plan_.method == Method::shuffledRounds;
         const int reps = static_cast<int>(plan_.inputs.iterations);
         keys.emplace(plan_.inputs, seed_, plan_.givenKeys, rounds, sizes_, reps);
+        guarded_.clear();
+        for (const Routine& routine : plan_.routines) {
+            guarded_.push_back(routine.builtin() == nullptr ? std::make_unique<GuardedArrays>(reps)
+                                                            : nullptr);
+        }
         keys_ = &*keys;
         sink_.started(seed_, sizes_);
         if (rounds) {
@@ -123,13 +144,17 @@ Completion RunLoop::completion(RunEnd why) const {
 double RunLoop::timeTurn(int i, int k, int batch, int reps, clockid_t clock, double& cpuNs) {
     const int size = sizes_[k];
     const Routine& routine = plan_.routines[i];
-    Turn turn(routine, reps);
+    Turn turn(routine, reps, guarded_[i].get());
     std::vector<KeyPrint> prints;
     keys_->fill(turn, k, batch, plan_.checkResults ? &prints : nullptr);
     sink_.turnStarts(i, k);
     const TurnTime time = turn.time(size, gaps_, clock);
     stopIfInterrupted();
-    if (plan_.checkResults) checkTurn(turn, routine, size, k, batch, prints, *keys_);
+    if (plan_.checkResults) {
+        checkTurn(turn, routine, size, k, batch, prints, *keys_);
+    } else {
+        checkGuards(turn, routine, size);
+    }
     cpuNs = time.cpu * 1e9 / reps;
     return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / reps;
 }

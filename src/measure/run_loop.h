@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "console.h"
+#include "guarded_arrays.h"
 #include "inputs.h"
 #include "routine.h"
 #include "sink.h"
@@ -70,6 +72,9 @@ private:
     Completion completion(RunEnd why) const;
 
     const RunPlan& plan_;
+    // Each plug-in's copies, its own for the whole run (null for the five, whose copies are
+    // new[] arrays as the control window makes them).
+    std::vector<std::unique_ptr<GuardedArrays>> guarded_;
     Console& console_;
     RunSink& sink_;
     const std::vector<int>& gaps_;

@@ -1,6 +1,8 @@
 // A run record's analysis, point by point and routine by routine.
 #include "record_analysis.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 RecordAnalysis analyseRecord(const RunRecord& r) {
@@ -23,6 +25,19 @@ RecordAnalysis analyseRecord(const RunRecord& r) {
         a.timeFits[i] = fitGrowth(n, times, noise);
         if (r.counts && r.routines[i].sortIndex >= 0) a.countFits[i] = fitGrowth(n, counts, {});
     }
+    for (std::size_t i = 0; i < routines; ++i) {
+        double cpu = 0, wall = 0;
+        for (const PointRecord& p : r.points[i]) {
+            for (double v : p.cpu)
+                cpu += v;
+            for (double v : p.wall)
+                wall += v;
+        }
+        a.cpuShare.push_back(wall > 0 ? cpu / wall : 1.0);
+    }
+    const double typical = a.cpuShare.empty() ? 1.0 : median(a.cpuShare);
+    for (double share : a.cpuShare)
+        a.waited.push_back(share < 0.5 && share < typical / 2);
     if (!r.careful) return a;
     for (std::size_t x = 0; x < routines; ++x) {
         for (std::size_t y = x + 1; y < routines; ++y) {

@@ -65,8 +65,8 @@ void countQuickSort(double* keys, int n, const std::vector<int>&, long long& cou
 
 const std::vector<BuiltinRoutine>& builtinTable() {
     static const std::vector<BuiltinRoutine> table = {
-        {"insertionSort", "insertion_sort", "Insertion Sort", timeInsertionSort,
-         countInsertionSort, &SortGraph::addisTime, false},
+        {"insertionSort", "insertion_sort", "Insertion Sort", timeInsertionSort, countInsertionSort,
+         &SortGraph::addisTime, false},
         {"binaryInsertionSort", "binary_insertion_sort", "Binary Insertion Sort",
          timeBinaryInsertionSort, countBinaryInsertionSort, &SortGraph::addbisTime, false},
         {"shellSort", "shell_sort", "Shell Sort", timeShellSort, countShellSort,
@@ -87,9 +87,8 @@ std::vector<Routine> builtinRoutines() {
     std::vector<Routine> routines;
     const std::vector<BuiltinRoutine>& table = builtinTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        routines.push_back(
-            {table[i].name, table[i].column, table[i].label, static_cast<int>(i), table[i].time,
-             nullptr});
+        routines.push_back({table[i].name, table[i].column, table[i].label, static_cast<int>(i),
+                            table[i].time, nullptr});
     }
     return routines;
 }

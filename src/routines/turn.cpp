@@ -9,9 +9,17 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-Turn::Turn(const Routine& routine, int copies)
+Turn::Turn(const Routine& routine, int copies, GuardedArrays* guarded)
     : routine_(routine),
-      copies_(copies),
-      results_(routine.builtin() != nullptr && routine.builtin()->returnsNewArray ? copies : 0) {}
+      guarded_(guarded),
+      owned_(guarded != nullptr ? 0 : copies),
+      results_(routine.builtin() != nullptr && routine.builtin()->returnsNewArray ? copies : 0),
+      copies_(static_cast<std::size_t>(copies), nullptr) {}
+
+double* Turn::allocate(int r, int size) {
+    if (guarded_ != nullptr) return copies_[r] = guarded_->take(r, size);
+    owned_[r] = new double[size > 0 ? size : 0];
+    return copies_[r] = owned_[r];
+}
 
 }  // namespace kestrova

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <vector>
 
+#include "guarded_arrays.h"
 #include "routine.h"
 
 namespace kestrova {
@@ -49,12 +50,20 @@ double cpuSeconds(clockid_t clock);
 // The copies of one turn and, for a routine that returns a new array, the arrays it returns.
 class Turn {
 public:
-    Turn(const Routine& routine, int copies);
-    double*& copy(int r) { return copies_[r]; }
+    // `guarded`: where the copies of code the program did not write lie, reused turn after turn;
+    // null: each copy is a new[] array of its own, released when the turn ends.
+    Turn(const Routine& routine, int copies, GuardedArrays* guarded = nullptr);
+    // Room for copy r's keys, `size` of them; the copy's keys are then written there.
+    double* allocate(int r, int size);
+    double* copy(int r) { return copies_[r]; }
     double*& result(int r) { return results_[r]; }
     int copies() const { return copies_.size(); }
     // Where copy r's sorted keys are after the turn.
     const double* sorted(int r) { return results_.size() > 0 ? results_[r] : copies_[r]; }
+    // What the turn wrote outside copy r's keys; nothing, for copies that are not guarded.
+    GuardDamage damage(int r) const {
+        return guarded_ != nullptr ? guarded_->check(r) : GuardDamage{};
+    }
 
     // Sorts every copy with the routine, each before any interruption is honoured, not inside
     // a sort call.
@@ -79,7 +88,9 @@ public:
 
 private:
     const Routine& routine_;
-    ArrayHolder copies_, results_;
+    GuardedArrays* guarded_;
+    ArrayHolder owned_, results_;
+    std::vector<double*> copies_;
 };
 
 }  // namespace kestrova

@@ -7,7 +7,9 @@ std::string encodePlan(const PlanMessage& m) {
     const RunPlan& p = m.plan;
     MessageWriter w(MessageType::plan);
     w.f64(p.inputs.lower).f64(p.inputs.upper).f64(p.inputs.points).f64(p.inputs.iterations);
-    w.i32(static_cast<int>(p.inputs.order)).i32(p.inputs.seed ? 1 : 0).u32(p.inputs.seed.value_or(0));
+    w.i32(static_cast<int>(p.inputs.order))
+        .i32(p.inputs.seed ? 1 : 0)
+        .u32(p.inputs.seed.value_or(0));
     w.i32(static_cast<int>(p.spacing)).i32(static_cast<int>(p.method)).i32(p.batches);
     w.i32(p.counts ? 1 : 0).i32(p.checkResults ? 1 : 0).f64(p.warmUp);
     w.i32(m.quiet ? 1 : 0).i32(m.progressBar ? 1 : 0);

@@ -15,18 +15,18 @@ constexpr std::uint8_t protocolVersion = 1;
 
 enum class MessageType : std::uint8_t {
     // worker -> main
-    hello = 1,     // the plug-ins loaded: their names, in load order
-    refused,       // a plug-in cannot serve: the line that says why (status 2)
-    started,       // seed, sizes, whether the allocator keeps freed memory
-    turn,          // one measured turn
-    count,         // one counting twin's tally
-    warmedUp,      // seconds of warm-up
-    roundDone,     // a round of the shuffled method is complete
-    stopped,       // what a run that stopped keeps
-    wrongResult,   // a routine's result was wrong, or it wrote outside its keys
-    ended,         // the run's end; the worker exits after it
+    hello = 1,    // the plug-ins loaded: their names, in load order
+    refused,      // a plug-in cannot serve: the line that says why (status 2)
+    started,      // seed, sizes, whether the allocator keeps freed memory
+    turn,         // one measured turn
+    count,        // one counting twin's tally
+    warmedUp,     // seconds of warm-up
+    roundDone,    // a round of the shuffled method is complete
+    stopped,      // what a run that stopped keeps
+    wrongResult,  // a routine's result was wrong, or it wrote outside its keys
+    ended,        // the run's end; the worker exits after it
     // main -> worker
-    plan = 64,     // the run to measure
+    plan = 64,  // the run to measure
 };
 
 // A message's payload being written.

@@ -8,7 +8,8 @@
 
 namespace kestrova {
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::int64_t>::is_always_lock_free,
               "the worker's state is read across processes without locks");
 
 std::int64_t steadyNanoseconds() {

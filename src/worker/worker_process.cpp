@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -56,7 +57,8 @@ void ownDescriptors(int keepA, int keepB) {
     dup2(2, 1);
     const int low = keepA < keepB ? keepA : keepB, high = keepA < keepB ? keepB : keepA;
     if (low > 3) close_range(3, static_cast<unsigned>(low - 1), 0);
-    if (high > low + 1) close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+    if (high > low + 1)
+        close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
     close_range(static_cast<unsigned>(high + 1), ~0u, 0);
 }
 
@@ -75,6 +77,12 @@ bool receive(int fd, MessageReader& message) {
     }
 }
 
+// A copy of the worker made by a routine that forks would go on measuring and speaking in the
+// worker's name: it ends the moment it is made.
+void endForkedCopy() {
+    _exit(0);
+}
+
 [[noreturn]] void leave() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -89,6 +97,7 @@ void workerMain(const WorkerSetup& setup) {
     if (getppid() != setup.parent) _exit(0);
     ownSignals();
     ownDescriptors(setup.toMain, setup.fromMain);
+    pthread_atfork(nullptr, nullptr, endForkedCopy);
     // A plug-in may call setlocale: this thread keeps its own C locale, so every number the
     // worker prints reads the same.
     const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

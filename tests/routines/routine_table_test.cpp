@@ -35,7 +35,7 @@ TEST(RoutineTable, EveryTimedTurnSortsEveryOrder) {
                              std::to_string(n));
                 Turn turn(routine, 2);
                 for (int r = 0; r < 2; ++r)
-                    turn.copy(r) = copyArray(input.data(), n);
+                    std::copy(input.begin(), input.end(), turn.allocate(r, n));
                 turn.time(n, shellGaps(), CLOCK_THREAD_CPUTIME_ID);
                 for (int r = 0; r < 2; ++r)
                     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), turn.sorted(r)));

@@ -22,6 +22,7 @@
 struct Launch {
     rlim_t addressSpace = RLIM_INFINITY;   // RLIMIT_AS in bytes, as `ulimit -v` would set it
     rlim_t fileSize = RLIM_INFINITY;       // RLIMIT_FSIZE in bytes, as `ulimit -f` would set it
+    rlim_t stack = 0;                      // RLIMIT_STACK in bytes, as `ulimit -s` would; 0: as is
     int closed = -1;                       // 0, 1 or 2: that standard descriptor starts closed
     std::vector<std::string> environment;  // NAME=VALUE, over the test's own environment
 };
@@ -80,6 +81,8 @@ public:
             const rlimit space{launch.addressSpace, launch.addressSpace};
             if (launch.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &space) != 0)
                 _exit(126);
+            const rlimit stack{launch.stack, launch.stack};
+            if (launch.stack != 0 && setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
             const rlimit size{launch.fileSize, launch.fileSize};
             if (launch.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
             execve(argv[0], argv.data(), envp.data());

@@ -1,0 +1,221 @@
+// Routines someone else wrote, measured in the worker process: whatever a plug-in does (crash,
+// exit, overflow its stack, print, close descriptors, change the locale, write outside its keys,
+// fork, sleep, never return), the outputs stay whole and right, or nothing is written and one
+// line names the routine and the size.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "program.h"
+
+namespace {
+
+std::string hostile(const std::string& behaviour) {
+    return std::string(KESTROVA_PLUGIN_DIR) + "/libhostile_" + behaviour + ".so";
+}
+
+using Args = std::vector<std::string>;
+
+// Three sizes of a few keys: enough turns, quickly.
+Args smallRun(const std::string& behaviour, Args more = {}) {
+    Args args = {"--lower",
+                 "10",
+                 "--upper",
+                 "30",
+                 "--points",
+                 "3",
+                 "--iterations",
+                 "2",
+                 "--seed",
+                 "4",
+                 "--quiet",
+                 "--routine",
+                 hostile(behaviour),
+                 "--routines",
+                 behaviour + "Sort,quickSort"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Entries the program left in its folder that are no output asked for: temporary files.
+std::vector<std::string> leftovers(const Folder& folder) {
+    std::vector<std::string> left;
+    for (const std::string& name : folder.names()) {
+        if (name[0] == '.') left.push_back(name);
+    }
+    return left;
+}
+
+TEST(Worker, AFaultOfTheRoutineEndsTheRunWithOneLineThatNamesItAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        Args args;
+        std::string line;
+        Launch launch;
+    };
+    // A megabyte of stack overflows at a depth of some ten thousand calls: quickly.
+    Launch smallStack;
+    smallStack.stack = 1u << 20;
+    const Case cases[] = {
+        {"a stack overflow",
+         {"--lower", "199999", "--upper", "200000", "--points", "1", "--iterations", "1", "--order",
+          "ordered", "--quiet", "--routine", hostile("deep"), "--routines", "deepSort"},
+         "kestrova-batch: deepSort ended the worker with SIGSEGV while it sorted 199999 keys (a "
+         "crash, or a stack overflow); nothing is written.",
+         smallStack},
+        {"exit(0)",
+         smallRun("exit0"),
+         "kestrova-batch: exit0Sort called exit(0) while it sorted 10 keys: a routine must "
+         "return, not end the process; nothing is written.",
+         {}},
+        {"_exit(3)",
+         smallRun("exit3"),
+         "kestrova-batch: exit3Sort called exit(3) while it sorted 10 keys: a routine must "
+         "return, not end the process; nothing is written.",
+         {}},
+        {"one key past the end",
+         smallRun("past1"),
+         "kestrova-batch: past1Sort wrote outside the 10 keys it was given: 1 key past the end "
+         "of them; its times mean nothing, and nothing is written.",
+         {}},
+        {"two keys past the end",
+         smallRun("past2"),
+         "kestrova-batch: past2Sort wrote outside the 10 keys it was given: 2 keys past the end "
+         "of them; its times mean nothing, and nothing is written.",
+         {}},
+        {"a crash in its constructor",
+         smallRun("ctorcrash"),
+         "kestrova-batch: --routine " + hostile("ctorcrash") +
+             " ended the worker with SIGSEGV while it was loaded (in its constructors or "
+             "kestrova_name) (a crash, or a stack overflow); nothing is written.",
+         {}},
+        {"a crash in kestrova_name",
+         smallRun("namecrash"),
+         "kestrova-batch: --routine " + hostile("namecrash") +
+             " ended the worker with SIGSEGV while it was loaded (in its constructors or "
+             "kestrova_name) (a crash, or a stack overflow); nothing is written.",
+         {}},
+        {"a turn that never ends",
+         smallRun("spins", {"--turn-limit", "0.5"}),
+         "kestrova-batch: spinsSort's turn at 10 keys lasted more than --turn-limit 0.5 s, and "
+         "it was stopped; nothing is written.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* method : {"size by size", "careful"}) {
+            SCOPED_TRACE(method);
+            Folder folder;
+            Args args = c.args;
+            args.insert(args.end(), {"--csv", "t.csv", "--json", "t.json", "--figure", "t.svg"});
+            if (std::string(method) == "careful")
+                args.insert(args.end(), {"--careful", "--batches", "2"});
+            const Outcome o = runProgram(folder, args, c.launch);
+            EXPECT_EQ(o.status, 1) << o.err;
+            EXPECT_EQ(countLines(o.err, c.line), 1) << o.err;
+            EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{})
+                << "nothing, not even a temporary";
+            EXPECT_EQ(o.out, "");
+        }
+    }
+}
+
+// A thread the routine left running writes into the keys it was given long after it returned:
+// those keys are its own for the whole run, so the fault comes back to it, never to another
+// routine.
+TEST(Worker, LateWritesAreTheRoutinesOwnFault) {
+    Folder folder;
+    const Outcome o = runProgram(folder, smallRun("late", {"--csv", "t.csv"}));
+    EXPECT_EQ(countLines(o.err, "kestrova-batch: quickSort"), 0) << o.err;
+    if (o.status != 0) {
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(countLines(o.err, "kestrova-batch: lateSort "), 1) << o.err;
+    }
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+}
+
+// What a routine prints, closes or forks stays in the worker: the data on stdout and in the files
+// is whole and right.
+TEST(Worker, ThePluginsPrintsClosedDescriptorsAndForksNeverReachTheOutputs) {
+    for (const char* behaviour : {"prints", "closes", "forks"}) {
+        SCOPED_TRACE(behaviour);
+        Folder folder;
+        const Outcome o =
+            runProgram(folder, smallRun(behaviour, {"--csv", "-", "--json", "t.json"}));
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::vector<std::string> rows = split(o.out, '\n');
+        ASSERT_EQ(rows.size(), 4u) << o.out;
+        EXPECT_EQ(rows[0], std::string("size,") + behaviour + "Sort,quick_sort");
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            EXPECT_EQ(split(rows[r], ',').size(), 3u) << rows[r];
+        const nlohmann::json json =
+            nlohmann::json::parse(readText(folder.path("t.json")), nullptr, false);
+        ASSERT_FALSE(json.is_discarded()) << "the JSON holds nothing but itself";
+        EXPECT_EQ(json["benchmarks"].size(), 6u);
+        if (std::string(behaviour) == "prints") {
+            EXPECT_GE(countLines(o.err, "hello from the constructor"), 1)
+                << "said where a person sees it";
+        }
+    }
+}
+
+TEST(Worker, TheWorkerHoldsNoOutputFileAndNoDescriptorOfTheCaller) {
+    Folder folder;
+    const Outcome o = runProgram(folder, smallRun("fds", {"--csv", "t.csv", "--json", "t.json"}));
+    EXPECT_EQ(o.status, 0) << o.err;
+    int descriptors = 0;
+    for (const std::string& line : split(o.err, '\n')) {
+        if (line.rfind("descriptor ", 0) != 0) continue;
+        ++descriptors;
+        EXPECT_EQ(line.find(folder.work()), std::string::npos) << line;
+    }
+    // Standard input, output and error, the two pipes, and the directory being listed.
+    EXPECT_LE(descriptors, 6) << o.err;
+}
+
+// A routine that sets the locale from the environment would write "1,5" for 1.5: the worker keeps
+// its own, and kestrova-batch never takes one. Every number reads the same.
+TEST(Worker, AnotherLocaleChangesNoNumberTheProgramWrites) {
+    Folder folder;
+    const std::string locales = folder.beside("locales");
+    mkdir(locales.c_str(), 0755);
+    const std::string make = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no de_DE locale source to build from";
+    Launch launch;
+    launch.environment = {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"};
+    Args args = smallRun("locale", {"--figure", "t.svg", "--csv", "t.csv", "--json", "t.json"});
+    args.erase(std::find(args.begin(), args.end(), "--quiet"));
+    const Outcome o = runProgram(folder, args, launch);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& line : split(o.err, '\n')) {
+        if (line.rfind("  Done with sort ", 0) == 0) {
+            EXPECT_NE(line.find('.'), std::string::npos) << line;
+        }
+        if (line.find("exponent") != std::string::npos) {
+            EXPECT_EQ(line.find(','), std::string::npos) << line;
+        }
+    }
+    const std::string svg = readText(folder.path("t.svg"));
+    for (std::size_t at = svg.find(" d=\""); at != std::string::npos;
+         at = svg.find(" d=\"", at + 1)) {
+        const std::string path = svg.substr(at, svg.find('"', at + 4) - at);
+        EXPECT_EQ(path.find(','), std::string::npos) << path;
+    }
+    EXPECT_FALSE(
+        nlohmann::json::parse(readText(folder.path("t.json")), nullptr, false).is_discarded());
+}
+
+TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
+    Folder folder;
+    Args args = smallRun("sleeps", {"--careful", "--batches", "2", "--csv", "t.csv"});
+    const Outcome o = runProgram(folder, args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(countLines(o.err, "sleepsSort waited"), 1) << o.err;
+    EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
+}
+
+}  // namespace
