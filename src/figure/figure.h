@@ -2,6 +2,7 @@
 // out once (layout.h); each format only draws that layout, so the three show the same figure.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,25 @@ struct Colour {
     double r = 0, g = 0, b = 0;  // 0 to 1
 };
 
+// A routine's mark on its points and in the legend. The first five are the built-in routines';
+// the rest go to plug-ins.
+enum class MarkerShape { circle, square, triangle, diamond, triangleDown, star, cross, plus };
+
+// The colour and the marker that stand for one routine in every figure of every run.
+struct RoutineLook {
+    Colour colour;
+    MarkerShape marker = MarkerShape::circle;
+};
+
 // One routine's measured points: keys on x, seconds per sort on y. low and high hold each
 // point's min-max range, or are empty when it has none. Points whose values are not finite
 // numbers are left out.
 struct FigureSeries {
     std::string name;
     Colour colour;
+    // From the routine's look (routineLook, pluginLooks); empty: the shape of the series'
+    // position, circle, square, triangle, ... in turn.
+    std::optional<MarkerShape> marker;
     std::vector<double> x, y, low, high;
 };
 
@@ -33,9 +47,37 @@ struct FigureData {
     bool logKeys = false;
 };
 
-// The graph window's five colours in sort index order, then further distinct ones; the
-// sequence repeats after 12.
+// The figures' palette: eight colours, each at least 3:1 against white, that stay apart under
+// every common colour-vision deficiency (palette.cpp says how far). The first five are the
+// built-in routines' in sort index order; the sequence repeats after eight. Prefer routineLook
+// and pluginLooks, which give each routine its own colour and marker by who it is, not where it
+// stands.
+constexpr int paletteSize = 8;
 Colour seriesColour(int index);
+
+// The five built-in routines: sort index 0 insertion, 1 binary insertion, 2 Shell, 3 merge,
+// 4 quick sort.
+constexpr int builtInRoutines = 5;
+
+// A built-in routine's look, the same in every figure. An index outside 0-4 reads as 0.
+RoutineLook routineLook(int sortIndex);
+
+// The looks of a run's plug-ins, one per name in the same order. A name takes the pair its hash
+// picks among the three colours and markers the built-ins leave free, so the same plug-in looks
+// the same in every run; when two names pick one pair, the name of lower hash keeps it and the
+// other takes the next free pair, first among those three, then pairs of a colour and a marker
+// that no built-in and no earlier plug-in has together. The result depends on the set of names,
+// not on their order.
+std::vector<RoutineLook> pluginLooks(const std::vector<std::string>& names);
+
+// Who a routine is: a built-in by its sort index (0-4), or a plug-in (sortIndex < 0) by name.
+struct RoutineId {
+    int sortIndex = -1;
+    std::string name;
+};
+
+// Every routine's look for a run that mixes built-ins and plug-ins, in the same order.
+std::vector<RoutineLook> routineLooks(const std::vector<RoutineId>& routines);
 
 enum class FigureFormat { svg, pdf, png };
 

@@ -15,6 +15,8 @@ namespace kestrova {
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 bool finite(double v) {
     return std::isfinite(v);
 }
@@ -271,6 +273,29 @@ std::vector<Point> markerOutline(MarkerShape shape, Point c, double r) {
         case MarkerShape::diamond: {
             const double s = r * 1.2;
             return {{c.x, c.y - s}, {c.x + s, c.y}, {c.x, c.y + s}, {c.x - s, c.y}};
+        }
+        case MarkerShape::star: {
+            // Five points; the inner corners at 0.45 of the outer radius keep it a solid mark.
+            std::vector<Point> corners;
+            const double outer = r * 1.2, inner = outer * 0.45;
+            for (int i = 0; i < 10; ++i) {
+                const double a = -pi / 2 + i * pi / 5, d = i % 2 == 0 ? outer : inner;
+                corners.push_back({c.x + d * std::cos(a), c.y + d * std::sin(a)});
+            }
+            return corners;
+        }
+        case MarkerShape::plus:
+        case MarkerShape::cross: {
+            // Arms a third of the mark wide; the cross is the plus turned by an eighth.
+            const double a = r * 1.12, b = a / 3;
+            const Point arms[] = {{-b, -a}, {b, -a}, {b, -b}, {a, -b}, {a, b},   {b, b},
+                                  {b, a},   {-b, a}, {-b, b}, {-a, b}, {-a, -b}, {-b, -b}};
+            const double turn = shape == MarkerShape::cross ? pi / 4 : 0;
+            std::vector<Point> corners;
+            for (const Point& p : arms)
+                corners.push_back({c.x + p.x * std::cos(turn) - p.y * std::sin(turn),
+                                   c.y + p.x * std::sin(turn) + p.y * std::cos(turn)});
+            return corners;
         }
         case MarkerShape::circle:
             break;

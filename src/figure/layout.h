@@ -44,8 +44,6 @@ struct FillPrim {
     Part part = Part::band;
 };
 
-enum class MarkerShape { circle, square, triangle, diamond, triangleDown };
-
 // A measured point. A hollow marker stands for a time the axis cannot show (0 on a log axis).
 struct MarkerPrim {
     Point at;

@@ -123,7 +123,7 @@ void drawMarkers(Drawing& d, const FigureSeries& s, int si, const Place& at, con
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
         if (!finite(s.x[i]) || !finite(s.y[i])) continue;
         MarkerPrim mark;
-        mark.shape = routineMarker(si);
+        mark.shape = routineMarker(s, si);
         mark.radius = m.marker;
         mark.colour = s.colour;
         mark.series = si;

@@ -61,10 +61,15 @@ int main(int argc, char** argv) {
     write(folder, "geometric-log", geometric, 1200, 750);
     write(folder, "geometric-log-small", geometric, 400, 250);
     FigureData many = sampleFigure(10, 1e8, 4e9);
+    std::vector<std::string> plugins;
+    for (int k = 5; k < 12; ++k)
+        plugins.push_back("Plug-in routine " + std::to_string(k));
+    const std::vector<RoutineLook> looks = pluginLooks(plugins);
     for (int k = 5; k < 12; ++k) {
         FigureSeries s = many.series[k % 5];
-        s.name = "Plug-in routine " + std::to_string(k);
-        s.colour = seriesColour(k);
+        s.name = plugins[k - 5];
+        s.colour = looks[k - 5].colour;
+        s.marker = looks[k - 5].marker;
         for (double& y : s.y)
             y *= 1.5 + k;
         s.low = s.high = {};
