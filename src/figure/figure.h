@@ -34,8 +34,46 @@ struct FigureSeries {
     std::vector<double> x, y, low, high;
 };
 
+// Where a figure will be seen, which sets its default size and the size of its text and lines.
+// Outside screen, text and lines keep their size whatever size the figure is given: a larger
+// figure has more room, not larger words.
+enum class FigureStyle {
+    screen,  // on a monitor, 1200x750: text grows and shrinks with the figure (as before styles)
+    paper,   // one column of a printed article, 252 pt (3.5 in) wide: every text 8 pt or more
+    slide,   // a 16:9 slide, 1280x720 px: still readable when the slide is shown at half size
+    poster,  // a poster read from a step or two away
+};
+
+// A style's name for the command line, its default size (PNG pixels; SVG and PDF points), the
+// least size at which its text fits beside the axes (with up to eight routines of ordinary
+// names), and what it is for.
+struct FigureStyleInfo {
+    FigureStyle style;
+    const char* name;
+    int width, height;
+    int minWidth, minHeight;
+    // PNG pixels per unit of size: paper and poster sizes are in points, and their PNG is drawn
+    // at 300 and 150 dots per inch, with its resolution in the file, so that it prints sharp and
+    // is placed at its size in points.
+    double pngScale;
+    const char* purpose;
+};
+
+// Every style, screen first (the default).
+const std::vector<FigureStyleInfo>& figureStyles();
+const FigureStyleInfo& figureStyleInfo(FigureStyle style);
+// The style called `name` ("paper"); false for any other name.
+bool figureStyleFor(const std::string& name, FigureStyle& style);
+
+// Whether the title and subtitle are drawn: as the style has it (all but paper, where the
+// caption under the figure carries them), always, or never. The PDF's and SVG's title keep the
+// title either way.
+enum class FigureHeading { byStyle, shown, hidden };
+
 // What a figure shows.
 struct FigureData {
+    FigureStyle style = FigureStyle::screen;
+    FigureHeading heading = FigureHeading::byStyle;
     std::string title, subtitle;
     std::string xTitle = "Keys", yTitle = "Time per sort";
     // The legend's entry for the min-max bands; no entry when empty.
@@ -85,11 +123,14 @@ enum class FigureFormat { svg, pdf, png };
 // any other name.
 bool figureFormatFor(const std::string& path, FigureFormat& format);
 
-// Least and greatest figure sizes: text stays readable, and a PNG's pixels stay within memory.
+// Least and greatest figure sizes of the screen style: text stays readable, and a PNG's pixels
+// stay within memory. Other styles have their own least sizes (FigureStyleInfo); the greatest is
+// the same for all.
 constexpr int minFigureWidth = 400, minFigureHeight = 250, maxFigureSide = 8192;
 
-// The figure's file, width x height (PNG pixels; SVG and PDF points), into `bytes`. False with a
-// reason when cairo fails; std::bad_alloc when memory runs out.
+// The figure's file, width x height (SVG and PDF points; PNG pixels, times the style's pngScale
+// up to maxFigureSide pixels), into `bytes`. False with a reason when cairo fails;
+// std::bad_alloc when memory runs out.
 bool renderFigure(const FigureData& data, FigureFormat format, int width, int height,
                   std::string& bytes, std::string& error);
 

@@ -25,7 +25,7 @@ bool finite(double v) {
 // order; the legend, the ticks and the routines' marks are each worked out in their own file.
 class Builder {
 public:
-    Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h) {
+    Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h, data.style) {
         out_.width = w;
         out_.height = h;
     }
@@ -101,6 +101,10 @@ void Builder::collectRanges() {
 }
 
 void Builder::placeTitles(double& top) {
+    const bool shown = data_.heading == FigureHeading::byStyle
+                           ? data_.style != FigureStyle::paper
+                           : data_.heading == FigureHeading::shown;
+    if (!shown) return;
     const double width = out_.width - 2 * m_.margin;
     for (const std::string& l : wrapText(d_.measure(), data_.title, m_.title, true, width)) {
         const double a = d_.measure().ascent(m_.title, true);

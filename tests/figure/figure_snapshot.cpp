@@ -78,5 +78,13 @@ int main(int argc, char** argv) {
     write(folder, "many-routines", many, 1200, 750);
     write(folder, "many-routines-wide", many, 2400, 300);
     write(folder, "many-routines-tall", many, 400, 1000);
+    // Each style at its own size, careful and log, as a run would write it.
+    for (const FigureStyleInfo& style : figureStyles()) {
+        FigureData styled = sampleFigure();
+        styled.style = style.style;
+        write(folder, std::string("style-") + style.name, styled, style.width, style.height);
+        write(folder, std::string("style-") + style.name + "-least", styled, style.minWidth,
+              style.minHeight);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "layout.h"
 #include "sample_data.h"
@@ -195,6 +196,28 @@ TEST(Layout, EveryMarkInsideTheAxesAndNoTextOverAnother) {
     }
 }
 
+TEST(Layout, EveryStyleAtItsOwnSizeAndItsLeastKeepsEveryMarkInsideAndNoTextOverAnother) {
+    for (const FigureStyleInfo& style : figureStyles()) {
+        if (style.style == FigureStyle::screen) continue;  // the sizes above
+        for (const DataCase& c : dataCases) {
+            FigureData data = c.make();
+            data.style = style.style;
+            // Seven plug-ins named in forty letters each take more room than a style's least
+            // size promises, and more than one column of paper at 8 pt: such names need a
+            // larger figure.
+            const bool crowded = std::string(c.name).rfind("twelve routines", 0) == 0;
+            for (const auto& s : {std::make_pair(style.width, style.height),
+                                  std::make_pair(style.minWidth, style.minHeight)}) {
+                if (crowded && (style.style == FigureStyle::paper || s.first == style.minWidth))
+                    continue;
+                SCOPED_TRACE(std::string(style.name) + ", " + c.name + " at " +
+                             std::to_string(s.first) + "x" + std::to_string(s.second));
+                checkLayout(layoutFigure(data, s.first, s.second), data);
+            }
+        }
+    }
+}
+
 TEST(Layout, TimesOfZeroOnALogAxisAreOpenMarksOnTheBottomEdgeWithANote) {
     const FigureData data = withZeros(true);
     const FigureLayout layout = layoutFigure(data, 1200, 750);
@@ -234,6 +257,77 @@ TEST(Layout, TextGrowsWithTheFigure) {
     };
     EXPECT_DOUBLE_EQ(titleSize(2400, 1500), 2 * titleSize(1200, 750));
     EXPECT_GT(titleSize(1200, 750), titleSize(600, 300));
+}
+
+TEST(Layout, EachStyleKeepsItsTextAndLinesReadableWhereItIsSeenWhateverItsSize) {
+    struct Case {
+        FigureStyle style;
+        double shownAt;  // how much the figure is scaled where it is seen
+        double leastText, leastCurve;
+    };
+    const Case cases[] = {
+        // A slide of 1280 x 720 shown at 640 x 360: tick labels of 10 px, curves of 2 px.
+        {FigureStyle::slide, 0.5, 10, 2},
+        // Paper in points, printed at its size: no text under 8 pt.
+        {FigureStyle::paper, 1, 8, 0.75},
+        {FigureStyle::poster, 1, 27, 4},
+    };
+    for (const Case& c : cases) {
+        const FigureStyleInfo& style = figureStyleInfo(c.style);
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        std::set<double> sizes;
+        for (double grow : {1.0, 1.5}) {
+            SCOPED_TRACE(std::string(style.name) + " grown " + std::to_string(grow));
+            const FigureLayout layout = layoutFigure(data, style.width * grow, style.height * grow);
+            std::set<double> these;
+            for (const TextPrim* t : all<TextPrim>(layout)) {
+                EXPECT_GE(t->size * c.shownAt, c.leastText) << t->text;
+                these.insert(t->size);
+            }
+            for (const LinePrim* l : all<LinePrim>(layout)) {
+                if (l->part == Part::curve) {
+                    EXPECT_GE(l->width * c.shownAt, c.leastCurve);
+                }
+            }
+            EXPECT_FALSE(these.empty());
+            if (!sizes.empty()) {
+                EXPECT_EQ(these, sizes) << "a larger figure, the same text";
+            }
+            sizes = these;
+        }
+    }
+}
+
+TEST(Layout, PaperLeavesTheTitleToTheCaptionAndAnyStyleCanShowOrHideIt) {
+    const struct {
+        FigureStyle style;
+        FigureHeading heading;
+        bool shown;
+    } cases[] = {
+        {FigureStyle::paper, FigureHeading::byStyle, false},
+        {FigureStyle::paper, FigureHeading::shown, true},
+        {FigureStyle::screen, FigureHeading::byStyle, true},
+        {FigureStyle::screen, FigureHeading::hidden, false},
+        {FigureStyle::slide, FigureHeading::hidden, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(figureStyleInfo(c.style).name) + " " +
+                     std::to_string(static_cast<int>(c.heading)));
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        data.heading = c.heading;
+        const FigureStyleInfo& style = figureStyleInfo(c.style);
+        // The title is the only bold text; the subtitle names the seed.
+        bool title = false, subtitle = false;
+        const FigureLayout layout = layoutFigure(data, style.width, style.height);
+        for (const TextPrim* t : all<TextPrim>(layout)) {
+            title = title || t->bold;
+            subtitle = subtitle || t->text.find("seed 42") != std::string::npos;
+        }
+        EXPECT_EQ(title, c.shown);
+        EXPECT_EQ(subtitle, c.shown);
+    }
 }
 
 TEST(Layout, PointsCarryTheirExactValues) {

@@ -216,6 +216,40 @@ TEST(Png, ACarefulCurveLiesInsideItsBand) {
     }
 }
 
+TEST(Png, PaperAndPosterAreDrawnAtPrintResolutionAndSayIt) {
+    const struct {
+        FigureStyle style;
+        int w, h;
+        int pixelsWide, pixelsHigh, dotsPerInch;  // 0: no resolution in the file
+    } cases[] = {
+        {FigureStyle::screen, 600, 400, 600, 400, 0},
+        {FigureStyle::paper, 252, 200, 1050, 834, 300},
+        {FigureStyle::poster, 1200, 750, 2500, 1563, 150},
+        // Never past the greatest side, however large the figure in points.
+        {FigureStyle::poster, 8000, 4000, 8192, 4096, 74},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(figureStyleInfo(c.style).name + std::string(" ") + std::to_string(c.w));
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        const std::string bytes = render(data, FigureFormat::png, c.w, c.h);
+        const Pixels png(bytes);
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.width(), c.pixelsWide);
+        EXPECT_EQ(png.height(), c.pixelsHigh);
+        const std::size_t at = bytes.find("pHYs");
+        if (c.dotsPerInch == 0) {
+            EXPECT_EQ(at, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos);
+        unsigned perMetre = 0;
+        for (int i = 0; i < 4; ++i)
+            perMetre = perMetre * 256 + static_cast<unsigned char>(bytes[at + 4 + i]);
+        EXPECT_EQ(std::lround(perMetre * 0.0254), c.dotsPerInch);
+    }
+}
+
 TEST(Pdf, OnePageOfTheFigureSizeInPoints) {
     const std::string pdf = render(sampleFigure(), FigureFormat::pdf, 1200, 750);
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
