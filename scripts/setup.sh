@@ -3,7 +3,8 @@
 
 # Debian packages the program, its tests, its benchmarks and its Debian package need. fluid is
 # needed only because Debian's FLTK CMake package refuses to load without it. cairo draws the
-# figures; chromium opens the HTML report in its test; Google Benchmark's compare.py, with the
+# figures; chromium opens the HTML report in its test (and shows the figure's SVG in DejaVu Sans
+# alone, as a viewer without Liberation Sans would); Google Benchmark's compare.py, with the
 # scipy it runs on, reads kestrova-batch's JSON in a test. The last line
 # makes and checks the package: the manual page, dpkg-shlibdeps (and `file`, with which CPack
 # finds the programs to hand it), the desktop entry's validator, and man to render the page.
@@ -11,7 +12,7 @@ KESTROVA_PACKAGES=(
     g++ cmake make pkg-config
     libfltk1.3-dev fluid libx11-dev
     libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
-    libfreetype-dev libfontconfig-dev fontconfig fonts-liberation
+    libfreetype-dev libfontconfig-dev fontconfig fonts-liberation fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev libpng-dev libcairo2-dev
     libgtest-dev libbenchmark-dev libbenchmark-tools python3 python3-scipy python3-numpy chromium
     xvfb xauth xdotool xclip x11-utils imagemagick

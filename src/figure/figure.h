@@ -64,6 +64,8 @@ const std::vector<FigureStyleInfo>& figureStyles();
 const FigureStyleInfo& figureStyleInfo(FigureStyle style);
 // The style called `name` ("paper"); false for any other name.
 bool figureStyleFor(const std::string& name, FigureStyle& style);
+// One line per style for --help: "paper     252x200  one column of a printed article, ...".
+std::string figureStylesHelp();
 
 // Whether the title and subtitle are drawn: as the style has it (all but paper, where the
 // caption under the figure carries them), always, or never. The PDF's and SVG's title keep the

@@ -1,4 +1,6 @@
 // The figure styles: their names, default and least sizes, for the figure and for --help.
+#include <cstdio>
+
 #include "figure.h"
 
 namespace kestrova {
@@ -39,6 +41,18 @@ bool figureStyleFor(const std::string& name, FigureStyle& style) {
         }
     }
     return false;
+}
+
+std::string figureStylesHelp() {
+    std::string text;
+    for (const FigureStyleInfo& info : styles) {
+        char line[200];
+        const std::string size = std::to_string(info.width) + "x" + std::to_string(info.height);
+        std::snprintf(line, sizeof line, "%-8s %-10s %s%s\n", info.name, size.c_str(), info.purpose,
+                      info.style == FigureStyle::screen ? " (the default)" : "");
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace kestrova

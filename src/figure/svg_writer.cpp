@@ -130,6 +130,12 @@ struct Writer {
             attribute(out, "text-anchor", t.anchor == Anchor::middle ? "middle" : "end");
         if (t.colour.r != 0 || t.colour.g != 0 || t.colour.b != 0)
             attribute(out, "fill", colour(t.colour));
+        // The width the layout measured, which every viewer keeps whatever face it sets the
+        // text in: a wider face than the figure's is squeezed, so no text leaves its place.
+        if (t.width > 0) {
+            attribute(out, "textLength", t.width);
+            out += " lengthAdjust=\"spacingAndGlyphs\"";
+        }
         if (t.vertical) {
             out += " transform=\"rotate(-90 ";
             number(out, t.at.x);

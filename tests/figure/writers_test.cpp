@@ -46,6 +46,27 @@ TEST(Svg, WordsStayTextAndEachRoutineIsOnePath) {
     EXPECT_NE(svg.find("<title>Merge Sort, 10,000 keys: "), std::string::npos);
 }
 
+TEST(Svg, EveryTextCarriesTheWidthTheLayoutMeasured) {
+    const FigureData data = sampleFigure();
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    const std::string svg = svgDocument(layout, data.title, true);
+    std::vector<double> measured;
+    for (const Primitive& p : layout.items)
+        if (const TextPrim* t = std::get_if<TextPrim>(&p)) measured.push_back(t->width);
+    std::size_t at = 0;
+    for (double width : measured) {
+        at = svg.find("<text", at);
+        ASSERT_NE(at, std::string::npos);
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        const std::size_t length = tag.find(" textLength=\"");
+        ASSERT_NE(length, std::string::npos) << tag;
+        EXPECT_NEAR(std::stod(tag.substr(length + 13)), width, 0.005) << tag;
+        EXPECT_NE(tag.find(" lengthAdjust=\"spacingAndGlyphs\""), std::string::npos) << tag;
+        ++at;
+    }
+    EXPECT_EQ(svg.find("<text", at), std::string::npos) << "a text the layout did not measure";
+}
+
 TEST(Svg, LinearAxisStartsAtZeroInOneUnit) {
     FigureData data = sampleFigure();
     data.logTime = false;

@@ -1,147 +1,24 @@
 // The report in a real browser: headless Chromium draws the figure, the toggle shows the axis
 // asked for, and no request leaves the file. Skipped only where Chromium is not installed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cairo.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
 
+#include <regex>
+
+#include "chromium.h"
+#include "figure.h"
 #include "report_page.h"
 #include "sample_page.h"
 
 using namespace kestrova;
+using browser::BrowserRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Chromium on the PATH, or empty.
-std::string findChromium() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(dir) / name;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        }
-    }
-    return {};
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A private folder for one browser run: the page, its profile, the screenshot, the net log.
-class BrowserRun {
-public:
-    BrowserRun() {
-        std::string pattern = testing::TempDir() + "kestrova-report-test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
-    }
-    ~BrowserRun() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    BrowserRun(const BrowserRun&) = delete;
-    BrowserRun& operator=(const BrowserRun&) = delete;
-
-    fs::path screenshot() const { return root_ / "screenshot.png"; }
-    fs::path netLog() const { return root_ / "netlog.json"; }
-
-    // Opens `html` as a local file and takes a screenshot of w x h; false when Chromium fails or
-    // takes longer than two minutes (a hang, not a slow machine).
-    bool open(const std::string& chromium, const std::string& html, int w, int h) {
-        const fs::path page = root_ / "page.html";
-        std::ofstream(page, std::ios::binary) << html;
-        fs::create_directory(root_ / "profile");
-        std::vector<std::string> words = {
-            chromium, "--headless",
-            "--no-sandbox",  // as root Chromium refuses to start with its sandbox
-            "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-            // Nothing this test starts reaches the network, whatever the page asks for.
-            "--host-resolver-rules=MAP * ~NOTFOUND",
-            "--user-data-dir=" + (root_ / "profile").string(), "--log-net-log=" + netLog().string(),
-            "--screenshot=" + screenshot().string(),
-            "--window-size=" + std::to_string(w) + "," + std::to_string(h),
-            "file://" + page.string()};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const std::string log = (root_ / "chromium.log").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);  // its helpers in one group, which the test can end together
-            const int quiet = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(-pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "Chromium did not finish within two minutes";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(-pid, SIGKILL);  // helpers left behind, if any
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(screenshot())) {
-            ADD_FAILURE() << "Chromium failed:\n" << readFile(log);
-            return false;
-        }
-        return true;
-    }
-
-    // Addresses other than file: and data: that the page itself asked for. Chromium's own
-    // background requests (updates, accounts) belong to no page and are not counted: a page's
-    // requests carry the page's site, file://, in their network isolation key.
-    std::vector<std::string> pageRequests() const {
-        std::vector<std::string> urls;
-        const nlohmann::json log = nlohmann::json::parse(readFile(netLog()), nullptr, false);
-        if (log.is_discarded() || !log.contains("events")) {
-            ADD_FAILURE() << "no readable net log";
-            return urls;
-        }
-        for (const auto& event : log["events"]) {
-            if (!event.contains("params")) continue;
-            const auto& params = event["params"];
-            if (!params.contains("url") || !params.contains("network_isolation_key")) continue;
-            const std::string url = params["url"].get<std::string>();
-            const std::string key = params["network_isolation_key"].dump();
-            if (key.find("file://") == std::string::npos) continue;
-            if (url.rfind("file:", 0) == 0 || url.rfind("data:", 0) == 0) continue;
-            urls.push_back(url);
-        }
-        return urls;
-    }
-
-private:
-    fs::path root_;
-};
 
 // Pixels of a screenshot near a colour.
 int pixelsNear(const fs::path& png, Colour colour, double distance = 0.12) {
@@ -171,7 +48,7 @@ int pixelsNear(const fs::path& png, Colour colour, double distance = 0.12) {
 class Browser : public testing::Test {
 protected:
     void SetUp() override {
-        chromium_ = findChromium();
+        chromium_ = browser::findChromium();
         if (chromium_.empty()) GTEST_SKIP() << "Chromium is not installed";
     }
     std::string chromium_;
@@ -220,6 +97,96 @@ TEST_F(Browser, NoRequestLeavesTheFile) {
     BrowserRun run;
     ASSERT_TRUE(run.open(chromium_, reportHtml(samplePage(true, true)), 1280, 1000));
     EXPECT_EQ(run.pageRequests(), std::vector<std::string>{});
+}
+
+// A viewer that lacks the figure's face: fontconfig offers Chromium DejaVu Sans alone, which is
+// wider than Liberation Sans.
+constexpr const char* dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
+struct TextBox {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+// Every <text> of the page's figure, as the browser set it, from the figure's top-left corner.
+std::vector<TextBox> textBoxes(const std::string& chromium, const std::string& svg) {
+    const std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}</style>"
+        "</head><body>" +
+        svg.substr(svg.find("<svg")) +
+        "<pre id=\"boxes\"></pre><script>"
+        "const svg = document.querySelector('svg'), at = svg.getBoundingClientRect();"
+        "const boxes = [...svg.querySelectorAll('text')].map(t => {"
+        "  const r = t.getBoundingClientRect();"
+        "  return [t.textContent, r.left - at.left, r.top - at.top, r.right - at.left,"
+        "          r.bottom - at.top]; });"
+        "document.getElementById('boxes').textContent = JSON.stringify(boxes);"
+        "</script></body></html>";
+    BrowserRun run;
+    run.onlyFonts(dejaVuFolder);
+    std::string dom = run.dom(chromium, html);
+    const std::size_t from = dom.find("<pre id=\"boxes\">"), to = dom.find("</pre>");
+    std::vector<TextBox> boxes;
+    if (from == std::string::npos || to == std::string::npos) {
+        ADD_FAILURE() << "no text boxes in the page";
+        return boxes;
+    }
+    std::string json = dom.substr(from + 16, to - from - 16);
+    for (const auto& [entity, text] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at; (at = json.find(entity)) != std::string::npos;)
+            json.replace(at, entity.size(), text);
+    }
+    for (const auto& b : nlohmann::json::parse(json))
+        boxes.push_back({b[0].get<std::string>(), b[1].get<double>(), b[2].get<double>(),
+                         b[3].get<double>(), b[4].get<double>()});
+    return boxes;
+}
+
+TEST_F(Browser, FigureTextKeepsItsMeasuredWidthInsideTheFigureInAViewerWithAnotherFace) {
+    if (!fs::exists(fs::path(dejaVuFolder) / "DejaVuSans.ttf"))
+        GTEST_SKIP() << "DejaVu Sans is not installed (Debian: fonts-dejavu-core)";
+    struct Case {
+        const char* name;
+        FigureStyle style;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"screen", FigureStyle::screen, 1200, 750},
+        {"screen, small", FigureStyle::screen, 400, 250},
+        {"slide", FigureStyle::slide, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        const FigureLayout layout = layoutFigure(data, c.w, c.h);
+        const std::string svg = svgDocument(layout, data.title, true);
+        std::vector<const TextPrim*> texts;
+        for (const Primitive& p : layout.items)
+            if (const TextPrim* t = std::get_if<TextPrim>(&p)) texts.push_back(t);
+        const std::vector<TextBox> boxes = textBoxes(chromium_, svg);
+        ASSERT_EQ(boxes.size(), texts.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const TextBox& b = boxes[i];
+            EXPECT_EQ(b.text, texts[i]->text);
+            const double along = texts[i]->vertical ? b.bottom - b.top : b.right - b.left;
+            EXPECT_NEAR(along, texts[i]->width, 1.0) << b.text;
+            EXPECT_TRUE(b.left >= -0.5 && b.top >= -0.5 && b.right <= c.w + 0.5 &&
+                        b.bottom <= c.h + 0.5)
+                << "\"" << b.text << "\" at " << b.left << "," << b.top << " to " << b.right << ","
+                << b.bottom << " leaves the " << c.w << "x" << c.h << " figure";
+        }
+        if (c.style != FigureStyle::screen || c.w != 1200) continue;
+        // The check itself: without the measured widths the same viewer sets the legend past
+        // the figure's right edge.
+        const std::string loose =
+            std::regex_replace(svg, std::regex(" textLength=\"[0-9.]+\""), "");
+        double right = 0;
+        for (const TextBox& b : textBoxes(chromium_, loose))
+            right = std::fmax(right, b.right);
+        EXPECT_GT(right, c.w) << "DejaVu Sans was not the face the browser used";
+    }
 }
 
 }  // namespace
