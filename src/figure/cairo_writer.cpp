@@ -55,6 +55,7 @@ struct Painter {
         cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
         cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
         cairo_set_line_width(cr, l.width);
+        cairo_set_dash(cr, &l.dash, l.dash > 0 ? 1 : 0, 0);
         source(cr, l.colour, l.opacity);
         cairo_stroke(cr);
     }

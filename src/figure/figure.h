@@ -72,6 +72,16 @@ std::string figureStylesHelp();
 // title either way.
 enum class FigureHeading { byStyle, shown, hidden };
 
+// Dividing each time by a function of the keys: the growth view. A routine whose time grows as
+// that function draws a flat line.
+enum class GrowthDivisor { none, n, nLogN, nSquared };
+
+// A key count marked on the key axis with a label, such as the keys that fill a cache.
+struct KeyMark {
+    double keys = 0;
+    std::string label;  // "L1d", "L2"
+};
+
 // What a figure shows.
 struct FigureData {
     FigureStyle style = FigureStyle::screen;
@@ -85,7 +95,24 @@ struct FigureData {
     // size of 0 or less the key axis stays linear.
     bool logTime = true;
     bool logKeys = false;
+    // The growth view: each time, and its range, divided by n, n log2 n or n^2 of its keys (a
+    // point at 1 key or fewer has no n log n, and is left out). The figure writes "n log n":
+    // the base changes only the constant, and the figure's face has no subscript 2. The time axis
+    // then says what it shows, and a note under the figure what a flat curve means.
+    GrowthDivisor per = GrowthDivisor::none;
+    // Key counts marked on the key axis where they fall inside it, such as the keys that fill
+    // each cache (the program knows the caches' sizes).
+    std::vector<KeyMark> keyMarks;
+    // Notes under the figure, one paragraph each, such as that each point is a single batch.
+    std::vector<std::string> notes;
 };
+
+// f(n) for the growth view: n, n log2 n or n^2; not a number where it says nothing (n log n at
+// 1 key or fewer, any at 0 or fewer).
+double growthDivisor(GrowthDivisor per, double keys);
+// What the growth view's time axis shows: "Time per sort \u00f7 n (per key)"; `brief`:
+// "Time \u00f7 n", for a short axis.
+std::string growthAxisTitle(GrowthDivisor per, bool brief = false);
 
 // The figures' palette: eight colours, each at least 3:1 against white, that stay apart under
 // every common colour-vision deficiency (palette.cpp says how far). The first five are the

@@ -35,6 +35,7 @@ private:
     void collectRanges();
     void placeTitles(double& top);
     void drawGrid();
+    void drawKeyMarks();
     void drawAxes(double keyTitleBaseline, double timeTitleX);
 
     const FigureData& data_;
@@ -133,6 +134,49 @@ void Builder::drawGrid() {
     }
 }
 
+// Each marked key count inside the key axis: a dashed line across the axes, and its label along
+// their top edge, a line lower where it would meet the label before it.
+void Builder::drawKeyMarks() {
+    const Rect& p = out_.plot;
+    const double ascent = d_.measure().ascent(m_.note, false);
+    const double row = 1.3 * d_.lineHeight(m_.note, false);
+    std::vector<KeyMark> marks = data_.keyMarks;
+    std::sort(marks.begin(), marks.end(),
+              [](const KeyMark& a, const KeyMark& b) { return a.keys < b.keys; });
+    std::vector<Rect> taken;
+    for (const KeyMark& mark : marks) {
+        if (!finite(mark.keys) || (keyScale_.log && mark.keys <= 0)) continue;
+        const double x = keyScale_(mark.keys);
+        if (x < p.left || x > p.right) continue;
+        LinePrim l;
+        l.runs = {{{x, p.top}, {x, p.bottom}}};
+        l.colour = softInk;
+        l.width = m_.frame;
+        l.dash = 3 * m_.frame;
+        l.part = Part::keyMark;
+        d_.add(std::move(l));
+        if (mark.label.empty()) continue;
+        // Right of the line, or left of it near the axes' right edge.
+        const double width = d_.measure().width(mark.label, m_.note, false);
+        const bool right = x + m_.gap + width <= p.right - m_.gap;
+        const double left = right ? x + m_.gap : x - m_.gap - width;
+        double top = p.top + m_.gap;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Rect& r : taken) {
+                if (left < r.right && r.left < left + width && top < r.bottom &&
+                    r.top < top + row) {
+                    top = r.bottom;
+                    moved = true;
+                }
+            }
+        }
+        taken.push_back({left, top, left + width, top + row});
+        d_.text(Part::keyMark, mark.label, left, top + ascent, m_.note, false, Anchor::start,
+                softInk);
+    }
+}
+
 // The frame over the data's edges, then the ticks and their labels outside it, and the axes'
 // titles.
 void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
@@ -174,8 +218,21 @@ void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
 
     d_.text(Part::title, data_.xTitle, (p.left + p.right) / 2, keyTitleBaseline, m_.axisTitle,
             false, Anchor::middle);
-    std::string yTitle = data_.yTitle;
-    if (data_.logTime && !yTitle.empty()) yTitle += " (log scale)";
+    // The longest title that fits along the axes' height: with the scale named, without it, or
+    // the growth view's short form.
+    const std::string title =
+        data_.per == GrowthDivisor::none ? data_.yTitle : growthAxisTitle(data_.per);
+    std::vector<std::string> titles;
+    if (data_.logTime && !title.empty()) titles.push_back(title + " (log scale)");
+    titles.push_back(title);
+    if (data_.per != GrowthDivisor::none) titles.push_back(growthAxisTitle(data_.per, true));
+    std::string yTitle = titles.back();
+    for (const std::string& t : titles) {
+        if (d_.measure().width(t, m_.axisTitle, false) <= p.height()) {
+            yTitle = t;
+            break;
+        }
+    }
     d_.text(Part::title, yTitle, timeTitleX, (p.top + p.bottom) / 2, m_.axisTitle, false,
             Anchor::middle, ink, true);
 }
@@ -199,7 +256,7 @@ FigureLayout Builder::build() {
 
     // From the bottom: the note, the key axis' title and labels, the ticks.
     const double tickLabel = d_.lineHeight(m_.tick, false);
-    const ZeroNote note = planZeroNote(d_, openMarks_, m_, w);
+    const FigureNotes note = planNotes(d_, data_, openMarks_, m_, w);
     double bottom = h - m_.margin - note.height;
     if (!note.lines.empty()) bottom -= 0.4 * m_.unit;
     const double keyTitleBaseline = bottom - d_.measure().descent(m_.axisTitle, false);
@@ -232,10 +289,11 @@ FigureLayout Builder::build() {
     keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
 
     drawGrid();
-    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_}, m_);
+    drawKeyMarks();
+    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_, growthPer(data_.per)}, m_);
 
     drawAxes(keyTitleBaseline, timeTitleX);
-    drawZeroNote(d_, note, m_, h);
+    drawNotes(d_, note, m_, h);
     drawLegend(d_, legend, data_, m_);
     return std::move(out_);
 }
@@ -243,8 +301,9 @@ FigureLayout Builder::build() {
 }  // namespace
 
 const char* partName(Part part) {
-    static const char* const names[] = {"background", "grid",  "band",  "curve",  "marker", "frame",
-                                        "tick",       "label", "title", "legend", "note"};
+    static const char* const names[] = {"background", "grid",   "band", "curve",
+                                        "marker",     "frame",  "tick", "label",
+                                        "title",      "legend", "note", "key-mark"};
     return names[static_cast<int>(part)];
 }
 
@@ -308,7 +367,20 @@ std::vector<Point> markerOutline(MarkerShape shape, Point c, double r) {
 }
 
 FigureLayout layoutFigure(const FigureData& data, double width, double height) {
-    return Builder(data, width, height).build();
+    if (data.per == GrowthDivisor::none) return Builder(data, width, height).build();
+    FigureData divided = data;
+    for (FigureSeries& s : divided.series) {
+        const bool band = s.low.size() == s.x.size() && s.high.size() == s.x.size();
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            const double f = growthDivisor(data.per, s.x[i]);
+            s.y[i] /= f;
+            if (band) {
+                s.low[i] /= f;
+                s.high[i] /= f;
+            }
+        }
+    }
+    return Builder(divided, width, height).build();
 }
 
 }  // namespace kestrova

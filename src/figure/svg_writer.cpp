@@ -84,6 +84,7 @@ struct Writer {
         attribute(out, "stroke", colour(l.colour));
         attribute(out, "stroke-width", l.width);
         opacity(out, "stroke-opacity", l.opacity);
+        if (l.dash > 0) attribute(out, "stroke-dasharray", l.dash);
         if (l.part == Part::curve) {
             out += " stroke-linejoin=\"round\" stroke-linecap=\"round\"";
         }

@@ -78,6 +78,23 @@ int main(int argc, char** argv) {
     write(folder, "many-routines", many, 1200, 750);
     write(folder, "many-routines-wide", many, 2400, 300);
     write(folder, "many-routines-tall", many, 400, 1000);
+    // The growth view, each divisor, on sizes that cross the caches (marked as a program would).
+    const struct {
+        const char* name;
+        GrowthDivisor per;
+    } divisors[] = {
+        {"n", GrowthDivisor::n}, {"nlogn", GrowthDivisor::nLogN}, {"n2", GrowthDivisor::nSquared}};
+    for (const auto& d : divisors) {
+        FigureData growth = sampleFigure(13, 1000, 1000000, true, true);
+        growth.logKeys = true;
+        growth.per = d.per;
+        growth.keyMarks = {{6144, "L1d"}, {163840, "L2"}, {4194304, "L3"}};
+        write(folder, std::string("growth-") + d.name, growth, 1200, 750);
+        if (d.per == GrowthDivisor::nLogN) {
+            growth.style = FigureStyle::paper;
+            write(folder, "growth-nlogn-paper", growth, 252, 200);
+        }
+    }
     // Each style at its own size, careful and log, as a run would write it.
     for (const FigureStyleInfo& style : figureStyles()) {
         FigureData styled = sampleFigure();
