@@ -1,5 +1,7 @@
 // The report in a real browser: headless Chromium draws the figure, the toggle shows the axis
-// asked for, and no request leaves the file. Skipped only where Chromium is not installed.
+// asked for, no request leaves the file, axe-core finds nothing to fix, html-validate no error,
+// and the printed page keeps each heading with what follows it. Skipped only where Chromium (or
+// the test tools from package.json, or pdftotext) is not installed, which the skip says.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include <regex>
+#include <sstream>
 
 #include "chromium.h"
 #include "figure.h"
@@ -186,6 +189,161 @@ TEST_F(Browser, FigureTextKeepsItsMeasuredWidthInsideTheFigureInAViewerWithAnoth
         for (const TextBox& b : textBoxes(chromium_, loose))
             right = std::fmax(right, b.right);
         EXPECT_GT(right, c.w) << "DejaVu Sans was not the face the browser used";
+    }
+}
+
+const fs::path tools = KESTROVA_REPORT_TOOLS;
+
+// axe-core's violations on `html` as "rule (impact): where" lines, after it ran in Chromium.
+std::vector<std::string> axeViolations(const std::string& chromium, const std::string& html) {
+    const std::string axe = browser::readFile(tools / "axe-core" / "axe.min.js");
+    const std::string probe =
+        "<script>" + axe +
+        "</script><script>axe.run(document).then(r => { const p = "
+        "document.createElement('pre'); p.id = 'axe-result'; p.textContent = "
+        "JSON.stringify(r.violations.map(v => v.id + ' (' + v.impact + '): ' + "
+        "v.nodes.map(n => n.target.join(' ')).join(', '))); document.body.appendChild(p); "
+        "});</script>";
+    std::string page = html;
+    page.insert(page.rfind("</body>"), probe);
+    BrowserRun run;
+    // axe works asynchronously: the page's virtual time runs on until it is done.
+    const std::string dom = run.dom(chromium, page, {"--virtual-time-budget=30000"});
+    const std::size_t from = dom.find("<pre id=\"axe-result\">");
+    if (from == std::string::npos) {
+        ADD_FAILURE() << "axe did not finish";
+        return {};
+    }
+    const std::size_t start = from + 21;
+    std::string json = dom.substr(start, dom.find("</pre>", start) - start);
+    for (const auto& [entity, text] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at; (at = json.find(entity)) != std::string::npos;)
+            json.replace(at, entity.size(), text);
+    }
+    return nlohmann::json::parse(json).get<std::vector<std::string>>();
+}
+
+TEST_F(Browser, AxeFindsNothingToFix) {
+    if (!fs::exists(tools / "axe-core" / "axe.min.js"))
+        GTEST_SKIP() << "axe-core is not installed: scripts/setup.sh installs it (npm ci in "
+                        "tests/report)";
+    // The check itself: a figure without a name is what axe reports.
+    const std::vector<std::string> unnamed = axeViolations(
+        chromium_,
+        "<!DOCTYPE html><html lang=\"en\"><head><title>t</title></head><body><main>"
+        "<svg role=\"img\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></svg>"
+        "</main></body></html>");
+    bool svgImgAlt = false;
+    for (const std::string& v : unnamed)
+        svgImgAlt = svgImgAlt || v.rfind("svg-img-alt", 0) == 0;
+    EXPECT_TRUE(svgImgAlt);
+    for (const bool careful : {true, false}) {
+        SCOPED_TRACE(careful ? "careful, with counts" : "one batch");
+        EXPECT_EQ(axeViolations(chromium_, reportHtml(samplePage(careful, careful))),
+                  std::vector<std::string>{});
+    }
+}
+
+TEST(Markup, HtmlValidateFindsNoError) {
+    const std::string node = browser::findOnPath({"node", "nodejs"});
+    const fs::path cli = tools / "html-validate" / "bin" / "html-validate.mjs";
+    if (node.empty() || !fs::exists(cli))
+        GTEST_SKIP() << "html-validate is not installed: scripts/setup.sh installs it (npm ci in "
+                        "tests/report)";
+    BrowserRun folder;
+    const auto validate = [&](const std::string& html, std::string& report) {
+        const fs::path page = folder.root() / "page.html";
+        std::ofstream(page, std::ios::binary) << html;
+        const bool ok = browser::runProgram(
+            {node, cli.string(), "--config", (tools.parent_path() / "htmlvalidate.json").string(),
+             "--formatter", "text", page.string()},
+            {}, folder.root() / "report.txt", folder.root() / "errors.txt");
+        report = browser::readFile(folder.root() / "report.txt") +
+                 browser::readFile(folder.root() / "errors.txt");
+        return ok;
+    };
+    std::string report;
+    // The check itself: two elements of one id is an error.
+    EXPECT_FALSE(
+        validate("<!DOCTYPE html><html lang=\"en\"><head><title>t</title></head>"
+                 "<body><p id=\"a\">x</p><p id=\"a\">y</p></body></html>",
+                 report));
+    EXPECT_NE(report.find("no-dup-id"), std::string::npos) << report;
+    for (const bool careful : {true, false}) {
+        SCOPED_TRACE(careful ? "careful, with counts" : "one batch");
+        EXPECT_TRUE(validate(reportHtml(samplePage(careful, careful)), report)) << report;
+    }
+}
+
+// The printed page's text, one string per page, as pdftotext reads it.
+std::vector<std::string> printedPages(const std::string& pdftotext, BrowserRun& run) {
+    const fs::path text = run.root() / "page.txt";
+    if (!browser::runProgram({pdftotext, "-layout", run.pdf().string(), text.string()}, {},
+                             run.root() / "pdftotext.out", run.root() / "pdftotext.log")) {
+        ADD_FAILURE() << "pdftotext failed: " << browser::readFile(run.root() / "pdftotext.log");
+        return {};
+    }
+    std::vector<std::string> pages;
+    std::istringstream all(browser::readFile(text));
+    for (std::string page; std::getline(all, page, '\f');)
+        if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+    return pages;
+}
+
+std::vector<std::string> nonEmptyLines(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+    }
+    return lines;
+}
+
+TEST_F(Browser, PrintKeepsEachHeadingWithWhatFollowsAndNoPageHoldsTheFooterAlone) {
+    const std::string pdftotext = browser::findOnPath({"pdftotext"});
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    const std::vector<std::string> headings = {"Time per sort",
+                                               "Operation counts",
+                                               "How the time grows",
+                                               "The words of the verdicts",
+                                               "Where routines cannot be told apart",
+                                               "How it was measured",
+                                               "About the routines",
+                                               "How to read these numbers",
+                                               "Cite as"};
+    // The last paragraph grows a line at a time over a page's height, so that some length puts
+    // each page break just before the footer and before each heading near the end.
+    for (int words = 0; words <= 440; words += 40) {
+        SCOPED_TRACE(std::to_string(words) + " more words");
+        ReportPage page = samplePage(true, false);
+        std::string filler = "A last paragraph of";
+        for (int i = 0; i < words; ++i)
+            filler += " more words";
+        page.readingNotes.push_back(filler + ".");
+        BrowserRun run;
+        ASSERT_TRUE(run.print(chromium_, reportHtml(page)));
+        const std::vector<std::string> pages = printedPages(pdftotext, run);
+        ASSERT_GT(pages.size(), 2u);
+        const std::vector<std::string> last = nonEmptyLines(pages.back());
+        EXPECT_GT(last.size(), 1u) << "the last page holds only: " << pages.back();
+        for (const std::string& p : pages) {
+            const std::vector<std::string> lines = nonEmptyLines(p);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                for (const std::string& h : headings) {
+                    if (lines[i] != h) continue;
+                    EXPECT_GT(lines.size(), i + 2) << "\"" << h << "\" ends its page";
+                    if (h == "Time per sort" || h == "Operation counts") {
+                        // Its note, the table's head and its first row on the same page.
+                        bool firstRow = false;
+                        for (std::size_t j = i + 1; j < lines.size(); ++j)
+                            firstRow = firstRow || lines[j].rfind("1,000 ", 0) == 0;
+                        EXPECT_TRUE(firstRow) << "\"" << h << "\" apart from its table";
+                    }
+                }
+            }
+        }
     }
 }
 

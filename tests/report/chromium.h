@@ -124,8 +124,10 @@ public:
     }
 
     // Opens `html` and returns its DOM once its scripts have run; empty when Chromium fails.
-    std::string dom(const std::string& chromium, const std::string& html) {
-        if (!run(chromium, html, {"--dump-dom"}, root_ / "dom.html")) return {};
+    std::string dom(const std::string& chromium, const std::string& html,
+                    std::vector<std::string> words = {}) {
+        words.push_back("--dump-dom");
+        if (!run(chromium, html, words, root_ / "dom.html")) return {};
         return readFile(root_ / "dom.html");
     }
 
