@@ -33,7 +33,7 @@ public:
 
 private:
     void collectRanges();
-    void placeTitles(double& top);
+    bool placeTitles(double& top);  // whether the heading is shown
     void drawGrid();
     void drawKeyMarks();
     void drawAxes(double keyTitleBaseline, double timeTitleX);
@@ -101,11 +101,11 @@ void Builder::collectRanges() {
     }
 }
 
-void Builder::placeTitles(double& top) {
+bool Builder::placeTitles(double& top) {
     const bool shown = data_.heading == FigureHeading::byStyle
                            ? data_.style != FigureStyle::paper
                            : data_.heading == FigureHeading::shown;
-    if (!shown) return;
+    if (!shown) return false;
     const double width = out_.width - 2 * m_.margin;
     for (const std::string& l : wrapText(d_.measure(), data_.title, m_.title, true, width)) {
         const double a = d_.measure().ascent(m_.title, true);
@@ -118,6 +118,7 @@ void Builder::placeTitles(double& top) {
                 m_.subtitle, false, Anchor::start, softInk);
         top += 1.3 * d_.lineHeight(m_.subtitle, false);
     }
+    return true;
 }
 
 void Builder::drawGrid() {
@@ -250,8 +251,9 @@ FigureLayout Builder::build() {
 
     // From the top: titles, the legend when it goes above the plot.
     double top = m_.margin;
-    placeTitles(top);
-    top += 0.5 * m_.unit;
+    // Without a heading the legend or the axes start at the margin: a figure for paper has no
+    // room to spare above them.
+    if (placeTitles(top)) top += 0.5 * m_.unit;
     top += legend.spaceAbove;
 
     // From the bottom: the note, the key axis' title and labels, the ticks.
