@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 preset=${1:-release}
 ensure_packages
+ensure_test_tools
 configure_and_build "$preset"
 ctest --preset "$preset" -j "$(nproc)"

@@ -55,6 +55,7 @@ struct Painter {
         cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
         cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
         cairo_set_line_width(cr, l.width);
+        cairo_set_dash(cr, &l.dash, l.dash > 0 ? 1 : 0, 0);
         source(cr, l.colour, l.opacity);
         cairo_stroke(cr);
     }
@@ -113,8 +114,9 @@ bool succeeded(cairo_status_t status, std::string& error) {
     return false;
 }
 
+// Whole pixels that cover `length`; a length a rounding error above a whole number is that number.
 int pixels(double length) {
-    return static_cast<int>(std::ceil(length));
+    return static_cast<int>(std::ceil(length - 1e-6));
 }
 
 struct PngOutput {
@@ -145,7 +147,7 @@ void pngFlush(png_structp) {}
 // quarter of the time. The rows are read where cairo left them, 32 bits per pixel with the
 // unused byte dropped. Nothing between setjmp and the end of libpng's work owns memory, so a
 // jump back skips no destructor.
-bool encodePng(cairo_surface_t* surface, std::string& bytes, std::string& error) {
+bool encodePng(cairo_surface_t* surface, double scale, std::string& bytes, std::string& error) {
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -174,6 +176,10 @@ bool encodePng(cairo_surface_t* surface, std::string& bytes, std::string& error)
     png_set_write_fn(png, &out, pngWrite, pngFlush);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (scale != 1) {
+        const auto perMetre = static_cast<png_uint_32>(std::lround(72 * scale / 0.0254));
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
@@ -197,10 +203,11 @@ void drawLayout(cairo_t* cr, const FigureLayout& layout) {
         std::visit(painter, p);
 }
 
-bool pngBytes(const FigureLayout& layout, std::string& bytes, std::string& error) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(layout.width), pixels(layout.height));
+bool pngBytes(const FigureLayout& layout, std::string& bytes, std::string& error, double scale) {
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, pixels(layout.width * scale), pixels(layout.height * scale));
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
     drawLayout(cr, layout);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
@@ -209,7 +216,7 @@ bool pngBytes(const FigureLayout& layout, std::string& bytes, std::string& error
     try {
         if (succeeded(status, error)) {
             cairo_surface_flush(surface);
-            ok = encodePng(surface, bytes, error);
+            ok = encodePng(surface, scale, bytes, error);
         }
     } catch (...) {
         cairo_surface_destroy(surface);

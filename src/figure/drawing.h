@@ -17,9 +17,9 @@ constexpr Colour white{1, 1, 1};
 // The min-max bands overlap one another, so each is faint; the legend's swatch is twice as dark.
 constexpr double bandOpacity = 0.16;
 
-// A routine keeps its marker shape in every figure, on its points and in the legend.
-inline MarkerShape routineMarker(int series) {
-    return static_cast<MarkerShape>(series % 5);
+// A routine's marker, on its points and in the legend: its look's, or its position's.
+inline MarkerShape routineMarker(const FigureSeries& s, int series) {
+    return s.marker.value_or(static_cast<MarkerShape>(series % 8));
 }
 
 // Appends primitives to `layout` in drawing order, measuring every text with the figure's face.

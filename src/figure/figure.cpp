@@ -1,5 +1,6 @@
 #include "figure.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "cairo_writer.h"
@@ -42,7 +43,9 @@ bool renderFigure(const FigureData& data, FigureFormat format, int width, int he
         case FigureFormat::png:
             break;
     }
-    return pngBytes(layout, bytes, error);
+    double scale = figureStyleInfo(data.style).pngScale;
+    scale = std::min(scale, maxFigureSide / std::max(1.0, std::max<double>(width, height)));
+    return pngBytes(layout, bytes, error, std::max(1.0, scale));
 }
 
 }  // namespace kestrova

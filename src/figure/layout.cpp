@@ -15,6 +15,8 @@ namespace kestrova {
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 bool finite(double v) {
     return std::isfinite(v);
 }
@@ -23,7 +25,7 @@ bool finite(double v) {
 // order; the legend, the ticks and the routines' marks are each worked out in their own file.
 class Builder {
 public:
-    Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h) {
+    Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h, data.style) {
         out_.width = w;
         out_.height = h;
     }
@@ -31,8 +33,9 @@ public:
 
 private:
     void collectRanges();
-    void placeTitles(double& top);
+    bool placeTitles(double& top);  // whether the heading is shown
     void drawGrid();
+    void drawKeyMarks();
     void drawAxes(double keyTitleBaseline, double timeTitleX);
 
     const FigureData& data_;
@@ -98,7 +101,11 @@ void Builder::collectRanges() {
     }
 }
 
-void Builder::placeTitles(double& top) {
+bool Builder::placeTitles(double& top) {
+    const bool shown = data_.heading == FigureHeading::byStyle
+                           ? data_.style != FigureStyle::paper
+                           : data_.heading == FigureHeading::shown;
+    if (!shown) return false;
     const double width = out_.width - 2 * m_.margin;
     for (const std::string& l : wrapText(d_.measure(), data_.title, m_.title, true, width)) {
         const double a = d_.measure().ascent(m_.title, true);
@@ -111,6 +118,7 @@ void Builder::placeTitles(double& top) {
                 m_.subtitle, false, Anchor::start, softInk);
         top += 1.3 * d_.lineHeight(m_.subtitle, false);
     }
+    return true;
 }
 
 void Builder::drawGrid() {
@@ -124,6 +132,49 @@ void Builder::drawGrid() {
         if (!t.major) continue;
         const double x = keyScale_(t.value);
         d_.line(Part::grid, {{x, p.top}, {x, p.bottom}}, gridColour, m_.grid);
+    }
+}
+
+// Each marked key count inside the key axis: a dashed line across the axes, and its label along
+// their top edge, a line lower where it would meet the label before it.
+void Builder::drawKeyMarks() {
+    const Rect& p = out_.plot;
+    const double ascent = d_.measure().ascent(m_.note, false);
+    const double row = 1.3 * d_.lineHeight(m_.note, false);
+    std::vector<KeyMark> marks = data_.keyMarks;
+    std::sort(marks.begin(), marks.end(),
+              [](const KeyMark& a, const KeyMark& b) { return a.keys < b.keys; });
+    std::vector<Rect> taken;
+    for (const KeyMark& mark : marks) {
+        if (!finite(mark.keys) || (keyScale_.log && mark.keys <= 0)) continue;
+        const double x = keyScale_(mark.keys);
+        if (x < p.left || x > p.right) continue;
+        LinePrim l;
+        l.runs = {{{x, p.top}, {x, p.bottom}}};
+        l.colour = softInk;
+        l.width = m_.frame;
+        l.dash = 3 * m_.frame;
+        l.part = Part::keyMark;
+        d_.add(std::move(l));
+        if (mark.label.empty()) continue;
+        // Right of the line, or left of it near the axes' right edge.
+        const double width = d_.measure().width(mark.label, m_.note, false);
+        const bool right = x + m_.gap + width <= p.right - m_.gap;
+        const double left = right ? x + m_.gap : x - m_.gap - width;
+        double top = p.top + m_.gap;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Rect& r : taken) {
+                if (left < r.right && r.left < left + width && top < r.bottom &&
+                    r.top < top + row) {
+                    top = r.bottom;
+                    moved = true;
+                }
+            }
+        }
+        taken.push_back({left, top, left + width, top + row});
+        d_.text(Part::keyMark, mark.label, left, top + ascent, m_.note, false, Anchor::start,
+                softInk);
     }
 }
 
@@ -168,8 +219,21 @@ void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
 
     d_.text(Part::title, data_.xTitle, (p.left + p.right) / 2, keyTitleBaseline, m_.axisTitle,
             false, Anchor::middle);
-    std::string yTitle = data_.yTitle;
-    if (data_.logTime && !yTitle.empty()) yTitle += " (log scale)";
+    // The longest title that fits along the axes' height: with the scale named, without it, or
+    // the growth view's short form.
+    const std::string title =
+        data_.per == GrowthDivisor::none ? data_.yTitle : growthAxisTitle(data_.per);
+    std::vector<std::string> titles;
+    if (data_.logTime && !title.empty()) titles.push_back(title + " (log scale)");
+    titles.push_back(title);
+    if (data_.per != GrowthDivisor::none) titles.push_back(growthAxisTitle(data_.per, true));
+    std::string yTitle = titles.back();
+    for (const std::string& t : titles) {
+        if (d_.measure().width(t, m_.axisTitle, false) <= p.height()) {
+            yTitle = t;
+            break;
+        }
+    }
     d_.text(Part::title, yTitle, timeTitleX, (p.top + p.bottom) / 2, m_.axisTitle, false,
             Anchor::middle, ink, true);
 }
@@ -187,13 +251,14 @@ FigureLayout Builder::build() {
 
     // From the top: titles, the legend when it goes above the plot.
     double top = m_.margin;
-    placeTitles(top);
-    top += 0.5 * m_.unit;
+    // Without a heading the legend or the axes start at the margin: a figure for paper has no
+    // room to spare above them.
+    if (placeTitles(top)) top += 0.5 * m_.unit;
     top += legend.spaceAbove;
 
     // From the bottom: the note, the key axis' title and labels, the ticks.
     const double tickLabel = d_.lineHeight(m_.tick, false);
-    const ZeroNote note = planZeroNote(d_, openMarks_, m_, w);
+    const FigureNotes note = planNotes(d_, data_, openMarks_, m_, w);
     double bottom = h - m_.margin - note.height;
     if (!note.lines.empty()) bottom -= 0.4 * m_.unit;
     const double keyTitleBaseline = bottom - d_.measure().descent(m_.axisTitle, false);
@@ -226,10 +291,11 @@ FigureLayout Builder::build() {
     keyTicks_ = chooseKeyTicks(keyScale_, m_, d_.measure(), w);
 
     drawGrid();
-    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_}, m_);
+    drawKeyMarks();
+    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_, growthPer(data_.per)}, m_);
 
     drawAxes(keyTitleBaseline, timeTitleX);
-    drawZeroNote(d_, note, m_, h);
+    drawNotes(d_, note, m_, h);
     drawLegend(d_, legend, data_, m_);
     return std::move(out_);
 }
@@ -237,8 +303,9 @@ FigureLayout Builder::build() {
 }  // namespace
 
 const char* partName(Part part) {
-    static const char* const names[] = {"background", "grid",  "band",  "curve",  "marker", "frame",
-                                        "tick",       "label", "title", "legend", "note"};
+    static const char* const names[] = {"background", "grid",   "band", "curve",
+                                        "marker",     "frame",  "tick", "label",
+                                        "title",      "legend", "note", "key-mark"};
     return names[static_cast<int>(part)];
 }
 
@@ -272,6 +339,29 @@ std::vector<Point> markerOutline(MarkerShape shape, Point c, double r) {
             const double s = r * 1.2;
             return {{c.x, c.y - s}, {c.x + s, c.y}, {c.x, c.y + s}, {c.x - s, c.y}};
         }
+        case MarkerShape::star: {
+            // Five points; the inner corners at 0.45 of the outer radius keep it a solid mark.
+            std::vector<Point> corners;
+            const double outer = r * 1.2, inner = outer * 0.45;
+            for (int i = 0; i < 10; ++i) {
+                const double a = -pi / 2 + i * pi / 5, d = i % 2 == 0 ? outer : inner;
+                corners.push_back({c.x + d * std::cos(a), c.y + d * std::sin(a)});
+            }
+            return corners;
+        }
+        case MarkerShape::plus:
+        case MarkerShape::cross: {
+            // Arms a third of the mark wide; the cross is the plus turned by an eighth.
+            const double a = r * 1.12, b = a / 3;
+            const Point arms[] = {{-b, -a}, {b, -a}, {b, -b}, {a, -b}, {a, b},   {b, b},
+                                  {b, a},   {-b, a}, {-b, b}, {-a, b}, {-a, -b}, {-b, -b}};
+            const double turn = shape == MarkerShape::cross ? pi / 4 : 0;
+            std::vector<Point> corners;
+            for (const Point& p : arms)
+                corners.push_back({c.x + p.x * std::cos(turn) - p.y * std::sin(turn),
+                                   c.y + p.x * std::sin(turn) + p.y * std::cos(turn)});
+            return corners;
+        }
         case MarkerShape::circle:
             break;
     }
@@ -279,7 +369,20 @@ std::vector<Point> markerOutline(MarkerShape shape, Point c, double r) {
 }
 
 FigureLayout layoutFigure(const FigureData& data, double width, double height) {
-    return Builder(data, width, height).build();
+    if (data.per == GrowthDivisor::none) return Builder(data, width, height).build();
+    FigureData divided = data;
+    for (FigureSeries& s : divided.series) {
+        const bool band = s.low.size() == s.x.size() && s.high.size() == s.x.size();
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+            const double f = growthDivisor(data.per, s.x[i]);
+            s.y[i] /= f;
+            if (band) {
+                s.low[i] /= f;
+                s.high[i] /= f;
+            }
+        }
+    }
+    return Builder(divided, width, height).build();
 }
 
 }  // namespace kestrova

@@ -15,7 +15,20 @@ struct Point {
 };
 
 // What a primitive belongs to: the SVG names it as its class, and tests find marks by it.
-enum class Part { background, grid, band, curve, marker, frame, tick, label, title, legend, note };
+enum class Part {
+    background,
+    grid,
+    band,
+    curve,
+    marker,
+    frame,
+    tick,
+    label,
+    title,
+    legend,
+    note,
+    keyMark  // a marked key count's line and its label, inside the axes
+};
 const char* partName(Part part);
 
 struct Rect {
@@ -31,6 +44,7 @@ struct LinePrim {
     Colour colour;
     double opacity = 1;
     double width = 1;
+    double dash = 0;  // length of a dash and of the gap after it; 0: a solid line
     int series = -1;  // the routine a curve belongs to; -1 for axes, ticks and grid
     Part part = Part::frame;
 };
@@ -43,8 +57,6 @@ struct FillPrim {
     int series = -1;
     Part part = Part::band;
 };
-
-enum class MarkerShape { circle, square, triangle, diamond, triangleDown };
 
 // A measured point. A hollow marker stands for a time the axis cannot show (0 on a log axis).
 struct MarkerPrim {

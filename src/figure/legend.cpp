@@ -95,7 +95,7 @@ void drawLegend(Drawing& d, const LegendPlan& plan, const FigureData& data, cons
             d.line(Part::legend, {{x, mid}, {x + plan.sample, mid}}, s.colour, m.line, e.series);
             MarkerPrim mark;
             mark.at = {x + plan.sample / 2, mid};
-            mark.shape = routineMarker(e.series);
+            mark.shape = routineMarker(s, e.series);
             mark.radius = m.marker;
             mark.colour = s.colour;
             mark.series = e.series;

@@ -6,22 +6,59 @@
 
 namespace kestrova {
 
-Metrics::Metrics(double w, double h) {
-    unit = std::max(9.0, 16.0 * std::min(w / 1200.0, h / 750.0));
-    title = 1.4 * unit;
-    subtitle = 0.95 * unit;
-    tick = 0.9 * unit;
-    axisTitle = unit;
-    legend = 0.95 * unit;
-    note = 0.85 * unit;
+namespace {
+
+// A style's text and lines, in the figure's units (pixels or points).
+struct StyleScale {
+    double unit;  // 0: grows with the figure (screen)
+    double leastText;
+    double line, frame, grid, marker;
+};
+
+// Paper: 8 pt is the least a journal prints; lines of 1 pt and frames of half a point are what
+// print clearly at that size. Slide: shown at half size (640 x 360), 20 px tick labels read as
+// 10 px and 4 px curves as 2 px. Poster: text from 27 pt, read from a metre or two.
+StyleScale styleScale(FigureStyle style) {
+    switch (style) {
+        case FigureStyle::paper:
+            return {9.0, 8.0, 1.0, 0.5, 0.4, 2.2};
+        case FigureStyle::slide:
+            return {23.0, 20.0, 4.0, 2.0, 1.5, 6.5};
+        case FigureStyle::poster:
+            return {30.0, 27.0, 5.0, 2.5, 2.0, 8.5};
+        case FigureStyle::screen:
+            break;
+    }
+    return {0, 0, 0, 0, 0, 0};
+}
+
+}  // namespace
+
+Metrics::Metrics(double w, double h, FigureStyle style) {
+    const StyleScale s = styleScale(style);
+    unit = s.unit > 0 ? s.unit : std::max(9.0, 16.0 * std::min(w / 1200.0, h / 750.0));
+    const auto text = [&](double share) { return std::max(s.leastText, share * unit); };
+    title = text(1.4);
+    subtitle = text(0.95);
+    tick = text(0.9);
+    axisTitle = text(1.0);
+    legend = text(0.95);
+    note = text(0.85);
     margin = 0.9 * unit;
     gap = 0.4 * unit;
     tickLength = 0.4 * unit;
     minorLength = 0.22 * unit;
-    line = std::max(1.5, 0.14 * unit);
-    frame = std::max(1.0, 0.07 * unit);
-    grid = std::max(0.75, 0.06 * unit);
-    marker = std::max(2.5, 0.27 * unit);
+    if (s.unit > 0) {
+        line = s.line;
+        frame = s.frame;
+        grid = s.grid;
+        marker = s.marker;
+    } else {
+        line = std::max(1.5, 0.14 * unit);
+        frame = std::max(1.0, 0.07 * unit);
+        grid = std::max(0.75, 0.06 * unit);
+        marker = std::max(2.5, 0.27 * unit);
+    }
     inset = 2.6 * marker + line;
 }
 

@@ -3,12 +3,16 @@
 
 #include <limits>
 
+#include "figure.h"
+
 namespace kestrova {
 
-// Every length of the figure follows from one unit, the tick labels' text size, which grows with
-// the figure: text keeps its share of a figure drawn larger, and stays readable when smaller.
+// Every length of the figure follows from one unit, a little more than the tick labels' text
+// size. On screen it grows with the figure: text keeps its share of a figure drawn larger, and
+// stays readable when smaller. The other styles fix it, and the line widths, for where the
+// figure is seen, whatever its size; and no text is smaller than the style's least size.
 struct Metrics {
-    Metrics(double width, double height);
+    Metrics(double width, double height, FigureStyle style = FigureStyle::screen);
     double unit, title, subtitle, tick, axisTitle, legend, note;
     double margin, gap, tickLength, minorLength;
     double line, frame, grid, marker, inset;

@@ -14,6 +14,15 @@ const char* const zeroNote =
     "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
     "log axis cannot show.";
 
+// What a flat curve means in the growth view.
+std::string growthHint(GrowthDivisor per) {
+    const std::string f = per == GrowthDivisor::n       ? "n"
+                          : per == GrowthDivisor::nLogN ? "n log n"
+                                                        : "n\xC2\xB2";
+    return "Each time divided by " + f + ": a flat curve grows as " + f +
+           "; one that rises grows faster, one that falls slower.";
+}
+
 double clampTo(double v, double a, double b) {
     return std::min(std::max(v, a), b);
 }
@@ -123,14 +132,15 @@ void drawMarkers(Drawing& d, const FigureSeries& s, int si, const Place& at, con
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
         if (!finite(s.x[i]) || !finite(s.y[i])) continue;
         MarkerPrim mark;
-        mark.shape = routineMarker(si);
+        mark.shape = routineMarker(s, si);
         mark.radius = m.marker;
         mark.colour = s.colour;
         mark.series = si;
         mark.lineWidth = m.line * 0.8;
         mark.hollow = !at.shown(s.y[i]);
         mark.at = {at.x(s.x[i]), mark.hollow ? zeroY : at.y(s.y[i])};
-        mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]);
+        const std::string per = at.area.per;
+        mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]) + per;
         if (band && finite(s.low[i]) && finite(s.high[i])) {
             mark.hover +=
                 " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
@@ -157,17 +167,37 @@ double timeInset(const Metrics& m, bool openMarks) {
     return openMarks ? m.inset + 1.6 * m.marker : m.inset;
 }
 
-ZeroNote planZeroNote(Drawing& d, bool openMarks, const Metrics& m, double figureWidth) {
-    ZeroNote note;
-    if (!openMarks) return note;
-    note.lines = wrapText(d.measure(), zeroNote, m.note, false, figureWidth - 2 * m.margin);
-    note.height = note.lines.size() * 1.3 * d.lineHeight(m.note, false);
-    return note;
+const char* growthPer(GrowthDivisor per) {
+    switch (per) {
+        case GrowthDivisor::n:
+            return " per key";
+        case GrowthDivisor::nLogN:
+            return " per n log n";
+        case GrowthDivisor::nSquared:
+            return " per n\xC2\xB2";
+        case GrowthDivisor::none:
+            break;
+    }
+    return "";
 }
 
-void drawZeroNote(Drawing& d, const ZeroNote& note, const Metrics& m, double figureHeight) {
-    double top = figureHeight - m.margin - note.height;
-    for (const std::string& l : note.lines) {
+FigureNotes planNotes(Drawing& d, const FigureData& data, bool openMarks, const Metrics& m,
+                      double figureWidth) {
+    std::vector<std::string> paragraphs;
+    if (openMarks) paragraphs.push_back(zeroNote);
+    if (data.per != GrowthDivisor::none) paragraphs.push_back(growthHint(data.per));
+    paragraphs.insert(paragraphs.end(), data.notes.begin(), data.notes.end());
+    FigureNotes notes;
+    for (const std::string& p : paragraphs)
+        for (std::string& l : wrapText(d.measure(), p, m.note, false, figureWidth - 2 * m.margin))
+            notes.lines.push_back(std::move(l));
+    notes.height = notes.lines.size() * 1.3 * d.lineHeight(m.note, false);
+    return notes;
+}
+
+void drawNotes(Drawing& d, const FigureNotes& notes, const Metrics& m, double figureHeight) {
+    double top = figureHeight - m.margin - notes.height;
+    for (const std::string& l : notes.lines) {
         d.text(Part::note, l, m.margin, top + d.measure().ascent(m.note, false), m.note, false,
                Anchor::start, softInk);
         top += 1.3 * d.lineHeight(m.note, false);

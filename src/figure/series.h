@@ -16,7 +16,11 @@ struct PlotArea {
     Rect plot;
     Scale keys, times;
     bool oneSize = false;  // every point at one size: each routine is moved a little aside
+    const char* per = "";  // what a time is per, in the growth view: " per key"
 };
+
+// What a divided time is per, for the values shown on hover: " per key", " per n log2 n".
+const char* growthPer(GrowthDivisor per);
 
 // Every routine's band (or whisker, for a lone point), then every curve, then every marker, so
 // that no band covers another routine's curve. A time a log axis cannot show (0) breaks the curve
@@ -27,13 +31,15 @@ void drawSeries(Drawing& d, const FigureData& data, const PlotArea& area, const 
 // which sit on the edge below it.
 double timeInset(const Metrics& m, bool openMarks);
 
-// The note at the figure's foot that says what the open marks are, in lines across the figure.
-struct ZeroNote {
-    std::vector<std::string> lines;  // none without open marks
+// The notes at the figure's foot, in lines across the figure: what the open marks are, what a
+// flat curve means in the growth view, and the data's own notes.
+struct FigureNotes {
+    std::vector<std::string> lines;  // none without notes
     double height = 0;               // the lines' spacing, all of them
 };
 
-ZeroNote planZeroNote(Drawing& d, bool openMarks, const Metrics& m, double figureWidth);
-void drawZeroNote(Drawing& d, const ZeroNote& note, const Metrics& m, double figureHeight);
+FigureNotes planNotes(Drawing& d, const FigureData& data, bool openMarks, const Metrics& m,
+                      double figureWidth);
+void drawNotes(Drawing& d, const FigureNotes& notes, const Metrics& m, double figureHeight);
 
 }  // namespace kestrova

@@ -84,6 +84,7 @@ struct Writer {
         attribute(out, "stroke", colour(l.colour));
         attribute(out, "stroke-width", l.width);
         opacity(out, "stroke-opacity", l.opacity);
+        if (l.dash > 0) attribute(out, "stroke-dasharray", l.dash);
         if (l.part == Part::curve) {
             out += " stroke-linejoin=\"round\" stroke-linecap=\"round\"";
         }
@@ -130,6 +131,12 @@ struct Writer {
             attribute(out, "text-anchor", t.anchor == Anchor::middle ? "middle" : "end");
         if (t.colour.r != 0 || t.colour.g != 0 || t.colour.b != 0)
             attribute(out, "fill", colour(t.colour));
+        // The width the layout measured, which every viewer keeps whatever face it sets the
+        // text in: a wider face than the figure's is squeezed, so no text leaves its place.
+        if (t.width > 0) {
+            attribute(out, "textLength", t.width);
+            out += " lengthAdjust=\"spacingAndGlyphs\"";
+        }
         if (t.vertical) {
             out += " transform=\"rotate(-90 ";
             number(out, t.at.x);

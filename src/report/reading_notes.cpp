@@ -1,3 +1,5 @@
+// The report's fixed words: how to read the numbers, what the verdicts mean, what each routine
+// does.
 #include <cstdio>
 
 #include "report_page.h"
@@ -47,6 +49,65 @@ std::vector<std::string> readingNotes(bool careful, int batches) {
         "work, its temperature). Compare runs made on the same machine under the same "
         "conditions, and keep the machine's lines below with the numbers.");
     return notes;
+}
+
+std::vector<ReportFact> builtInRoutineNotes() {
+    return {
+        {"Insertion Sort",
+         "Takes each key in turn and moves it left, one place at a time, past every greater key "
+         "of the sorted part before it: a linear search from the right. On random keys that is "
+         "about n\xC2\xB2/4 moves, so its time grows as n\xC2\xB2; on keys already in order "
+         "it moves nothing and is linear."},
+        {"Binary Insertion Sort",
+         "Finds each key's place in the sorted part by bisection, about log\xE2\x82\x82 i "
+         "comparisons, then shifts every greater key one place right to make room. Its "
+         "comparisons grow as n log n but its shifts still as n\xC2\xB2: it is quadratic, "
+         "below insertion sort where comparing costs more than moving."},
+        {"Shell Sort",
+         "Runs insertion passes with the gaps 1093, 364, 121, 40, 13, 4 and 1, but each pass "
+         "orders only one chain: i advances by the gap, so only the keys at multiples of the gap "
+         "are sorted. The last pass, gap 1, is a plain insertion sort over keys the earlier "
+         "passes hardly touched, so this Shell sort is quadratic and close to insertion sort, "
+         "unlike the usual one."},
+        {"Merge Sort",
+         "Halves the keys down to pieces of up to 5 keys, insertion-sorts each piece, and "
+         "merges the sorted halves into a new array allocated at every node of the recursion "
+         "and freed after. It grows as n log n, and its time includes those allocations."},
+        {"Quick Sort",
+         "Takes the median of the first, middle and last keys as the pivot, partitions around "
+         "it, and leaves pieces below 4 keys to insertion sort. On random keys it grows as "
+         "n log n. On equal keys, or few distinct ones, each partition of equal keys splits off "
+         "one key, so it becomes quadratic."},
+    };
+}
+
+std::vector<ReportFact> verdictWords() {
+    return {
+        {"n, n log n, n\xC2\xB2",
+         "The class whose shape fits the times at every size measured, within their noise: "
+         "double the keys and the time doubles (n), doubles and a little more (n log n), or "
+         "quadruples (n\xC2\xB2)."},
+        {"n or n log n",
+         "Both fit: over these sizes the two differ too little to tell apart. A wider range of "
+         "sizes separates them."},
+        {"below n",
+         "Grows more slowly than n over the sizes measured: fixed costs (the call, allocating, "
+         "the first cache misses) still outweigh the work that grows with the keys. Larger "
+         "sizes show its class."},
+        {"above n\xC2\xB2",
+         "Grows faster than n\xC2\xB2 over the sizes measured. Common causes: the keys "
+         "outgrowing a cache part-way (a step up where they no longer fit), other work on the "
+         "machine during the larger sizes, or the processor slowing down as it heats. Run again "
+         "with --careful and look where the step is."},
+        {"between n and n log n, between n log n and n\xC2\xB2",
+         "No class fits within the noise, and the exponent lies between theirs."},
+        {"exponent b \xC2\xB1 e",
+         "The slope of log time against log keys: the time grows as n^b. About 1 for n, a "
+         "little above 1 for n log n at these sizes (about 1.1), 2 for n\xC2\xB2. The "
+         "\xC2\xB1 is the slope's standard error, from how far the points scatter about the "
+         "line: b \xC2\xB1 2e is a rough 95 % range. Two sizes fix the line and give no "
+         "\xC2\xB1."},
+    };
 }
 
 }  // namespace kestrova

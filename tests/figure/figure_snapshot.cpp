@@ -61,10 +61,15 @@ int main(int argc, char** argv) {
     write(folder, "geometric-log", geometric, 1200, 750);
     write(folder, "geometric-log-small", geometric, 400, 250);
     FigureData many = sampleFigure(10, 1e8, 4e9);
+    std::vector<std::string> plugins;
+    for (int k = 5; k < 12; ++k)
+        plugins.push_back("Plug-in routine " + std::to_string(k));
+    const std::vector<RoutineLook> looks = pluginLooks(plugins);
     for (int k = 5; k < 12; ++k) {
         FigureSeries s = many.series[k % 5];
-        s.name = "Plug-in routine " + std::to_string(k);
-        s.colour = seriesColour(k);
+        s.name = plugins[k - 5];
+        s.colour = looks[k - 5].colour;
+        s.marker = looks[k - 5].marker;
         for (double& y : s.y)
             y *= 1.5 + k;
         s.low = s.high = {};
@@ -73,5 +78,30 @@ int main(int argc, char** argv) {
     write(folder, "many-routines", many, 1200, 750);
     write(folder, "many-routines-wide", many, 2400, 300);
     write(folder, "many-routines-tall", many, 400, 1000);
+    // The growth view, each divisor, on sizes that cross the caches (marked as a program would).
+    const struct {
+        const char* name;
+        GrowthDivisor per;
+    } divisors[] = {
+        {"n", GrowthDivisor::n}, {"nlogn", GrowthDivisor::nLogN}, {"n2", GrowthDivisor::nSquared}};
+    for (const auto& d : divisors) {
+        FigureData growth = sampleFigure(13, 1000, 1000000, true, true);
+        growth.logKeys = true;
+        growth.per = d.per;
+        growth.keyMarks = {{6144, "L1d"}, {163840, "L2"}, {4194304, "L3"}};
+        write(folder, std::string("growth-") + d.name, growth, 1200, 750);
+        if (d.per == GrowthDivisor::nLogN) {
+            growth.style = FigureStyle::paper;
+            write(folder, "growth-nlogn-paper", growth, 252, 200);
+        }
+    }
+    // Each style at its own size, careful and log, as a run would write it.
+    for (const FigureStyleInfo& style : figureStyles()) {
+        FigureData styled = sampleFigure();
+        styled.style = style.style;
+        write(folder, std::string("style-") + style.name, styled, style.width, style.height);
+        write(folder, std::string("style-") + style.name + "-least", styled, style.minWidth,
+              style.minHeight);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "layout.h"
 #include "sample_data.h"
@@ -163,6 +164,14 @@ const DataCase dataCases[] = {
          }
          return d;
      }},
+    {"growth view per n log n, with cache marks close together and outside",
+     [] {
+         FigureData d = sampleFigure(10, 1, 10000);
+         d.per = GrowthDivisor::nLogN;
+         d.keyMarks = {{4096, "L1d"}, {4500, "L1i"}, {5000, "L2 (shared)"}, {1e7, "L3"}};
+         d.notes = {"Each point is a single batch of sorts."};
+         return d;
+     }},
     {"no routines", [] { return FigureData{}; }},
     {"routines without a size (a run stopped before its first)",
      [] {
@@ -191,6 +200,28 @@ TEST(Layout, EveryMarkInsideTheAxesAndNoTextOverAnother) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(s.w) + "x" +
                          std::to_string(s.h));
             checkLayout(layoutFigure(data, s.w, s.h), data);
+        }
+    }
+}
+
+TEST(Layout, EveryStyleAtItsOwnSizeAndItsLeastKeepsEveryMarkInsideAndNoTextOverAnother) {
+    for (const FigureStyleInfo& style : figureStyles()) {
+        if (style.style == FigureStyle::screen) continue;  // the sizes above
+        for (const DataCase& c : dataCases) {
+            FigureData data = c.make();
+            data.style = style.style;
+            // Seven plug-ins named in forty letters each take more room than a style's least
+            // size promises, and more than one column of paper at 8 pt: such names need a
+            // larger figure.
+            const bool crowded = std::string(c.name).rfind("twelve routines", 0) == 0;
+            for (const auto& s : {std::make_pair(style.width, style.height),
+                                  std::make_pair(style.minWidth, style.minHeight)}) {
+                if (crowded && (style.style == FigureStyle::paper || s.first == style.minWidth))
+                    continue;
+                SCOPED_TRACE(std::string(style.name) + ", " + c.name + " at " +
+                             std::to_string(s.first) + "x" + std::to_string(s.second));
+                checkLayout(layoutFigure(data, s.first, s.second), data);
+            }
         }
     }
 }
@@ -234,6 +265,162 @@ TEST(Layout, TextGrowsWithTheFigure) {
     };
     EXPECT_DOUBLE_EQ(titleSize(2400, 1500), 2 * titleSize(1200, 750));
     EXPECT_GT(titleSize(1200, 750), titleSize(600, 300));
+}
+
+TEST(Layout, EachStyleKeepsItsTextAndLinesReadableWhereItIsSeenWhateverItsSize) {
+    struct Case {
+        FigureStyle style;
+        double shownAt;  // how much the figure is scaled where it is seen
+        double leastText, leastCurve;
+    };
+    const Case cases[] = {
+        // A slide of 1280 x 720 shown at 640 x 360: tick labels of 10 px, curves of 2 px.
+        {FigureStyle::slide, 0.5, 10, 2},
+        // Paper in points, printed at its size: no text under 8 pt.
+        {FigureStyle::paper, 1, 8, 0.75},
+        {FigureStyle::poster, 1, 27, 4},
+    };
+    for (const Case& c : cases) {
+        const FigureStyleInfo& style = figureStyleInfo(c.style);
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        std::set<double> sizes;
+        for (double grow : {1.0, 1.5}) {
+            SCOPED_TRACE(std::string(style.name) + " grown " + std::to_string(grow));
+            const FigureLayout layout = layoutFigure(data, style.width * grow, style.height * grow);
+            std::set<double> these;
+            for (const TextPrim* t : all<TextPrim>(layout)) {
+                EXPECT_GE(t->size * c.shownAt, c.leastText) << t->text;
+                these.insert(t->size);
+            }
+            for (const LinePrim* l : all<LinePrim>(layout)) {
+                if (l->part == Part::curve) {
+                    EXPECT_GE(l->width * c.shownAt, c.leastCurve);
+                }
+            }
+            EXPECT_FALSE(these.empty());
+            if (!sizes.empty()) {
+                EXPECT_EQ(these, sizes) << "a larger figure, the same text";
+            }
+            sizes = these;
+        }
+    }
+}
+
+TEST(Layout, PaperLeavesTheTitleToTheCaptionAndAnyStyleCanShowOrHideIt) {
+    const struct {
+        FigureStyle style;
+        FigureHeading heading;
+        bool shown;
+    } cases[] = {
+        {FigureStyle::paper, FigureHeading::byStyle, false},
+        {FigureStyle::paper, FigureHeading::shown, true},
+        {FigureStyle::screen, FigureHeading::byStyle, true},
+        {FigureStyle::screen, FigureHeading::hidden, false},
+        {FigureStyle::slide, FigureHeading::hidden, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(figureStyleInfo(c.style).name) + " " +
+                     std::to_string(static_cast<int>(c.heading)));
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        data.heading = c.heading;
+        const FigureStyleInfo& style = figureStyleInfo(c.style);
+        // The title is the only bold text; the subtitle names the seed.
+        bool title = false, subtitle = false;
+        const FigureLayout layout = layoutFigure(data, style.width, style.height);
+        for (const TextPrim* t : all<TextPrim>(layout)) {
+            title = title || t->bold;
+            subtitle = subtitle || t->text.find("seed 42") != std::string::npos;
+        }
+        EXPECT_EQ(title, c.shown);
+        EXPECT_EQ(subtitle, c.shown);
+    }
+}
+
+TEST(Layout, TheGrowthViewDrawsARoutineOfThatClassFlatAndSaysSo) {
+    const struct {
+        GrowthDivisor per;
+        double (*time)(double);
+        const char* title;
+        const char* hover;
+    } cases[] = {
+        {GrowthDivisor::n, [](double n) { return 3e-9 * n; }, "\xC3\xB7 n (per key)", " per key"},
+        {GrowthDivisor::nLogN, [](double n) { return 5e-9 * n * std::log2(n); }, "\xC3\xB7 n log n",
+         " per n log n"},
+        {GrowthDivisor::nSquared, [](double n) { return 1e-9 * n * n; }, "\xC3\xB7 n\xC2\xB2",
+         " per n\xC2\xB2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (bool logTime : {true, false}) {
+            FigureData data;
+            data.per = c.per;
+            data.logTime = logTime;
+            FigureSeries s;
+            s.name = "Routine";
+            s.colour = routineLook(0).colour;
+            // A point at 1 key has no n log n: it is left out there, and only there.
+            for (double n : {1.0, 1000.0, 2000.0, 5000.0, 10000.0}) {
+                s.x.push_back(n);
+                s.y.push_back(c.time(n));
+            }
+            data.series = {s, s};
+            data.series[1].name = "Grows faster";
+            for (std::size_t i = 0; i < s.x.size(); ++i)
+                data.series[1].y[i] *= s.x[i] / 1000;
+            const FigureLayout layout = layoutFigure(data, 1200, 750);
+            std::vector<const MarkerPrim*> flat, rising;
+            for (const MarkerPrim* m : all<MarkerPrim>(layout))
+                if (m->part == Part::marker) (m->series == 0 ? flat : rising).push_back(m);
+            ASSERT_EQ(flat.size(), c.per == GrowthDivisor::nLogN ? 4u : 5u);
+            for (const MarkerPrim* m : flat)
+                EXPECT_NEAR(m->at.y, flat[0]->at.y, 0.5) << "flat";
+            EXPECT_LT(rising.back()->at.y, rising[0]->at.y - 20) << "rising, y down";
+            EXPECT_NE(flat.back()->hover.find(c.hover), std::string::npos) << flat.back()->hover;
+            bool title = false, hint = false;
+            for (const TextPrim* t : all<TextPrim>(layout)) {
+                title = title || (t->vertical && t->text.find(c.title) != std::string::npos);
+                hint = hint || (t->part == Part::note && t->text.find("flat") != std::string::npos);
+            }
+            EXPECT_TRUE(title);
+            EXPECT_TRUE(hint);
+        }
+    }
+}
+
+TEST(Layout, KeyMarksStandWhereTheirCountsFallInsideTheKeyAxis) {
+    FigureData data = sampleFigure(10, 1000, 100000, true, true);
+    data.logKeys = true;
+    data.keyMarks = {{6144, "L1d"}, {163840, "L2"}, {500, "below"}, {0, "none"}, {NAN, "nan"}};
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    std::vector<double> lines;
+    for (const LinePrim* l : all<LinePrim>(layout)) {
+        if (l->part != Part::keyMark) continue;
+        ASSERT_EQ(l->runs.size(), 1u);
+        EXPECT_DOUBLE_EQ(l->runs[0].front().y, layout.plot.top);
+        EXPECT_DOUBLE_EQ(l->runs[0].back().y, layout.plot.bottom);
+        EXPECT_GT(l->dash, 0);
+        lines.push_back(l->runs[0].front().x);
+    }
+    std::vector<std::string> labels;
+    for (const TextPrim* t : all<TextPrim>(layout)) {
+        if (t->part != Part::keyMark) continue;
+        labels.push_back(t->text);
+        EXPECT_TRUE(inside({textBox(*t).left, textBox(*t).top}, layout.plot) &&
+                    inside({textBox(*t).right, textBox(*t).bottom}, layout.plot));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"L1d"})) << "L2 lies beyond 100,000 keys";
+    ASSERT_EQ(lines.size(), 1u);
+    // On the log key axis, between the ticks of 1,000 and 10,000 where 6,144 belongs.
+    const double decade = (lines[0] - layout.plot.left);
+    EXPECT_GT(decade, 0);
+    data.keyMarks = {{6144, "L1d"}, {63000, "L2"}};
+    int drawn = 0;
+    const FigureLayout both = layoutFigure(data, 1200, 750);
+    for (const TextPrim* t : all<TextPrim>(both))
+        drawn += t->part == Part::keyMark;
+    EXPECT_EQ(drawn, 2);
 }
 
 TEST(Layout, PointsCarryTheirExactValues) {

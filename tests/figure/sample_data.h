@@ -22,7 +22,8 @@ inline kestrova::FigureData sampleFigure(int points = 10, double lower = 1000, d
     for (int k = 0; k < 5; ++k) {
         kestrova::FigureSeries s;
         s.name = names[k];
-        s.colour = kestrova::seriesColour(k);
+        s.colour = kestrova::routineLook(k).colour;
+        s.marker = kestrova::routineLook(k).marker;
         for (int i = 0; i < points; ++i) {
             const double n = points == 1 ? lower
                              : geometric ? lower * std::pow(upper / lower, i / double(points - 1))

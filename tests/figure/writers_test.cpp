@@ -46,6 +46,27 @@ TEST(Svg, WordsStayTextAndEachRoutineIsOnePath) {
     EXPECT_NE(svg.find("<title>Merge Sort, 10,000 keys: "), std::string::npos);
 }
 
+TEST(Svg, EveryTextCarriesTheWidthTheLayoutMeasured) {
+    const FigureData data = sampleFigure();
+    const FigureLayout layout = layoutFigure(data, 1200, 750);
+    const std::string svg = svgDocument(layout, data.title, true);
+    std::vector<double> measured;
+    for (const Primitive& p : layout.items)
+        if (const TextPrim* t = std::get_if<TextPrim>(&p)) measured.push_back(t->width);
+    std::size_t at = 0;
+    for (double width : measured) {
+        at = svg.find("<text", at);
+        ASSERT_NE(at, std::string::npos);
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        const std::size_t length = tag.find(" textLength=\"");
+        ASSERT_NE(length, std::string::npos) << tag;
+        EXPECT_NEAR(std::stod(tag.substr(length + 13)), width, 0.005) << tag;
+        EXPECT_NE(tag.find(" lengthAdjust=\"spacingAndGlyphs\""), std::string::npos) << tag;
+        ++at;
+    }
+    EXPECT_EQ(svg.find("<text", at), std::string::npos) << "a text the layout did not measure";
+}
+
 TEST(Svg, LinearAxisStartsAtZeroInOneUnit) {
     FigureData data = sampleFigure();
     data.logTime = false;
@@ -155,9 +176,11 @@ TEST(Png, NoColouredMarkOutsideTheAxesAndTheLegend) {
 }
 
 TEST(Png, ACarefulCurveLiesInsideItsBand) {
-    // One routine with a wide range, so that the band shows clearly on both sides of the curve.
+    // One routine with a wide range, so that the band shows clearly on both sides of the curve:
+    // merge sort, whose least time is still a seventh of its greatest, so that its band is tall
+    // enough at every size to tell from the curve's edge.
     FigureData data = sampleFigure(6, 1000, 6000);
-    data.series.resize(1);
+    data.series = {data.series[3]};
     data.logTime = false;
     FigureSeries& s = data.series[0];
     for (std::size_t i = 0; i < s.y.size(); ++i) {
@@ -172,23 +195,38 @@ TEST(Png, ACarefulCurveLiesInsideItsBand) {
         if (const FillPrim* f = std::get_if<FillPrim>(&p); f && f->part == Part::band) band = f;
     ASSERT_NE(band, nullptr);
     ASSERT_EQ(band->outline.size(), 12u);
-    const Colour green = seriesColour(0);
-    const auto tinted = [&](Colour c) {
-        // Light and leaning to the routine's hue: more green than red and blue, not white.
-        return c.g > 0.9 && c.g - c.r > 0.05 && c.g - c.b > 0.05 && chroma(c) < 0.35;
+    const Colour colour = s.colour;
+    const auto near = [](Colour a, Colour b, double d) {
+        return std::fabs(a.r - b.r) < d && std::fabs(a.g - b.g) < d && std::fabs(a.b - b.b) < d;
     };
-    // Midway between two sizes, where no marker stands: band above and below the curve, white
-    // beyond the band.
+    // The band: the routine's colour over white, faint; a pixel on the line from white to the
+    // colour (the curve's edge may darken it where the band is only a few pixels tall).
+    const auto tinted = [&](Colour c) {
+        const double pixel[] = {1 - c.r, 1 - c.g, 1 - c.b};
+        const double pure[] = {1 - colour.r, 1 - colour.g, 1 - colour.b};
+        double dot = 0, norm = 0;
+        for (int k = 0; k < 3; ++k) {
+            dot += pixel[k] * pure[k];
+            norm += pure[k] * pure[k];
+        }
+        const double share = dot / norm;
+        double off = 0;
+        for (int k = 0; k < 3; ++k)
+            off = std::fmax(off, std::fabs(pixel[k] - share * pure[k]));
+        return share > 0.08 && share < 0.6 && off < 0.02;
+    };
+    // A third of the way between two sizes, where no marker and no grid line stands: band above
+    // and below the curve, white beyond the band.
     for (int i = 0; i + 1 < 6; ++i) {
         SCOPED_TRACE(i);
         const Point h0 = band->outline[i], h1 = band->outline[i + 1];
         const Point l0 = band->outline[11 - i], l1 = band->outline[10 - i];
-        const int x = static_cast<int>(std::lround((h0.x + h1.x) / 2));
-        const double high = (h0.y + h1.y) / 2, low = (l0.y + l1.y) / 2;
+        const double t = 0.3;
+        const int x = static_cast<int>(std::lround(h0.x + t * (h1.x - h0.x)));
+        const double high = h0.y + t * (h1.y - h0.y), low = l0.y + t * (l1.y - l0.y);
         int curve = -1;
         for (int y = static_cast<int>(high); y <= static_cast<int>(low); ++y) {
-            const Colour c = png.at(x, y);
-            if (std::fabs(c.g - green.g) < 0.15 && c.r < 0.2 && c.b < 0.2) curve = y;
+            if (near(png.at(x, y), colour, 0.12)) curve = y;
         }
         ASSERT_GT(curve, 0) << "the curve crosses the band";
         EXPECT_TRUE(tinted(png.at(x, static_cast<int>((high + curve) / 2)))) << "band above";
@@ -196,6 +234,40 @@ TEST(Png, ACarefulCurveLiesInsideItsBand) {
         const Colour beyond = png.at(x, static_cast<int>(high) - 4);
         EXPECT_FALSE(tinted(beyond)) << "nothing above the band";
         EXPECT_FALSE(tinted(png.at(x, static_cast<int>(low) + 4))) << "nothing below the band";
+    }
+}
+
+TEST(Png, PaperAndPosterAreDrawnAtPrintResolutionAndSayIt) {
+    const struct {
+        FigureStyle style;
+        int w, h;
+        int pixelsWide, pixelsHigh, dotsPerInch;  // 0: no resolution in the file
+    } cases[] = {
+        {FigureStyle::screen, 600, 400, 600, 400, 0},
+        {FigureStyle::paper, 252, 200, 1050, 834, 300},
+        {FigureStyle::poster, 1200, 750, 2500, 1563, 150},
+        // Never past the greatest side, however large the figure in points.
+        {FigureStyle::poster, 8000, 4000, 8192, 4096, 74},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(figureStyleInfo(c.style).name + std::string(" ") + std::to_string(c.w));
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        const std::string bytes = render(data, FigureFormat::png, c.w, c.h);
+        const Pixels png(bytes);
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.width(), c.pixelsWide);
+        EXPECT_EQ(png.height(), c.pixelsHigh);
+        const std::size_t at = bytes.find("pHYs");
+        if (c.dotsPerInch == 0) {
+            EXPECT_EQ(at, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos);
+        unsigned perMetre = 0;
+        for (int i = 0; i < 4; ++i)
+            perMetre = perMetre * 256 + static_cast<unsigned char>(bytes[at + 4 + i]);
+        EXPECT_EQ(std::lround(perMetre * 0.0254), c.dotsPerInch);
     }
 }
 

@@ -1,147 +1,27 @@
 // The report in a real browser: headless Chromium draws the figure, the toggle shows the axis
-// asked for, and no request leaves the file. Skipped only where Chromium is not installed.
-#include <fcntl.h>
+// asked for, no request leaves the file, axe-core finds nothing to fix, html-validate no error,
+// and the printed page keeps each heading with what follows it. Skipped only where Chromium (or
+// the test tools from package.json, or pdftotext) is not installed, which the skip says.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cairo.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
 
+#include <regex>
+#include <sstream>
+
+#include "chromium.h"
+#include "figure.h"
 #include "report_page.h"
 #include "sample_page.h"
 
 using namespace kestrova;
+using browser::BrowserRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Chromium on the PATH, or empty.
-std::string findChromium() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(dir) / name;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        }
-    }
-    return {};
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A private folder for one browser run: the page, its profile, the screenshot, the net log.
-class BrowserRun {
-public:
-    BrowserRun() {
-        std::string pattern = testing::TempDir() + "kestrova-report-test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
-    }
-    ~BrowserRun() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    BrowserRun(const BrowserRun&) = delete;
-    BrowserRun& operator=(const BrowserRun&) = delete;
-
-    fs::path screenshot() const { return root_ / "screenshot.png"; }
-    fs::path netLog() const { return root_ / "netlog.json"; }
-
-    // Opens `html` as a local file and takes a screenshot of w x h; false when Chromium fails or
-    // takes longer than two minutes (a hang, not a slow machine).
-    bool open(const std::string& chromium, const std::string& html, int w, int h) {
-        const fs::path page = root_ / "page.html";
-        std::ofstream(page, std::ios::binary) << html;
-        fs::create_directory(root_ / "profile");
-        std::vector<std::string> words = {
-            chromium, "--headless",
-            "--no-sandbox",  // as root Chromium refuses to start with its sandbox
-            "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-            // Nothing this test starts reaches the network, whatever the page asks for.
-            "--host-resolver-rules=MAP * ~NOTFOUND",
-            "--user-data-dir=" + (root_ / "profile").string(), "--log-net-log=" + netLog().string(),
-            "--screenshot=" + screenshot().string(),
-            "--window-size=" + std::to_string(w) + "," + std::to_string(h),
-            "file://" + page.string()};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const std::string log = (root_ / "chromium.log").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);  // its helpers in one group, which the test can end together
-            const int quiet = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(-pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "Chromium did not finish within two minutes";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(-pid, SIGKILL);  // helpers left behind, if any
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(screenshot())) {
-            ADD_FAILURE() << "Chromium failed:\n" << readFile(log);
-            return false;
-        }
-        return true;
-    }
-
-    // Addresses other than file: and data: that the page itself asked for. Chromium's own
-    // background requests (updates, accounts) belong to no page and are not counted: a page's
-    // requests carry the page's site, file://, in their network isolation key.
-    std::vector<std::string> pageRequests() const {
-        std::vector<std::string> urls;
-        const nlohmann::json log = nlohmann::json::parse(readFile(netLog()), nullptr, false);
-        if (log.is_discarded() || !log.contains("events")) {
-            ADD_FAILURE() << "no readable net log";
-            return urls;
-        }
-        for (const auto& event : log["events"]) {
-            if (!event.contains("params")) continue;
-            const auto& params = event["params"];
-            if (!params.contains("url") || !params.contains("network_isolation_key")) continue;
-            const std::string url = params["url"].get<std::string>();
-            const std::string key = params["network_isolation_key"].dump();
-            if (key.find("file://") == std::string::npos) continue;
-            if (url.rfind("file:", 0) == 0 || url.rfind("data:", 0) == 0) continue;
-            urls.push_back(url);
-        }
-        return urls;
-    }
-
-private:
-    fs::path root_;
-};
 
 // Pixels of a screenshot near a colour.
 int pixelsNear(const fs::path& png, Colour colour, double distance = 0.12) {
@@ -171,7 +51,7 @@ int pixelsNear(const fs::path& png, Colour colour, double distance = 0.12) {
 class Browser : public testing::Test {
 protected:
     void SetUp() override {
-        chromium_ = findChromium();
+        chromium_ = browser::findChromium();
         if (chromium_.empty()) GTEST_SKIP() << "Chromium is not installed";
     }
     std::string chromium_;
@@ -220,6 +100,251 @@ TEST_F(Browser, NoRequestLeavesTheFile) {
     BrowserRun run;
     ASSERT_TRUE(run.open(chromium_, reportHtml(samplePage(true, true)), 1280, 1000));
     EXPECT_EQ(run.pageRequests(), std::vector<std::string>{});
+}
+
+// A viewer that lacks the figure's face: fontconfig offers Chromium DejaVu Sans alone, which is
+// wider than Liberation Sans.
+constexpr const char* dejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
+struct TextBox {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+// Every <text> of the page's figure, as the browser set it, from the figure's top-left corner.
+std::vector<TextBox> textBoxes(const std::string& chromium, const std::string& svg) {
+    const std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}</style>"
+        "</head><body>" +
+        svg.substr(svg.find("<svg")) +
+        "<pre id=\"boxes\"></pre><script>"
+        "const svg = document.querySelector('svg'), at = svg.getBoundingClientRect();"
+        "const boxes = [...svg.querySelectorAll('text')].map(t => {"
+        "  const r = t.getBoundingClientRect();"
+        "  return [t.textContent, r.left - at.left, r.top - at.top, r.right - at.left,"
+        "          r.bottom - at.top]; });"
+        "document.getElementById('boxes').textContent = JSON.stringify(boxes);"
+        "</script></body></html>";
+    BrowserRun run;
+    run.onlyFonts(dejaVuFolder);
+    std::string dom = run.dom(chromium, html);
+    const std::size_t from = dom.find("<pre id=\"boxes\">"), to = dom.find("</pre>");
+    std::vector<TextBox> boxes;
+    if (from == std::string::npos || to == std::string::npos) {
+        ADD_FAILURE() << "no text boxes in the page";
+        return boxes;
+    }
+    std::string json = dom.substr(from + 16, to - from - 16);
+    for (const auto& [entity, text] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at; (at = json.find(entity)) != std::string::npos;)
+            json.replace(at, entity.size(), text);
+    }
+    for (const auto& b : nlohmann::json::parse(json))
+        boxes.push_back({b[0].get<std::string>(), b[1].get<double>(), b[2].get<double>(),
+                         b[3].get<double>(), b[4].get<double>()});
+    return boxes;
+}
+
+TEST_F(Browser, FigureTextKeepsItsMeasuredWidthInsideTheFigureInAViewerWithAnotherFace) {
+    if (!fs::exists(fs::path(dejaVuFolder) / "DejaVuSans.ttf"))
+        GTEST_SKIP() << "DejaVu Sans is not installed (Debian: fonts-dejavu-core)";
+    struct Case {
+        const char* name;
+        FigureStyle style;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"screen", FigureStyle::screen, 1200, 750},
+        {"screen, small", FigureStyle::screen, 400, 250},
+        {"slide", FigureStyle::slide, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureData data = sampleFigure();
+        data.style = c.style;
+        const FigureLayout layout = layoutFigure(data, c.w, c.h);
+        const std::string svg = svgDocument(layout, data.title, true);
+        std::vector<const TextPrim*> texts;
+        for (const Primitive& p : layout.items)
+            if (const TextPrim* t = std::get_if<TextPrim>(&p)) texts.push_back(t);
+        const std::vector<TextBox> boxes = textBoxes(chromium_, svg);
+        ASSERT_EQ(boxes.size(), texts.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const TextBox& b = boxes[i];
+            EXPECT_EQ(b.text, texts[i]->text);
+            const double along = texts[i]->vertical ? b.bottom - b.top : b.right - b.left;
+            EXPECT_NEAR(along, texts[i]->width, 1.0) << b.text;
+            EXPECT_TRUE(b.left >= -0.5 && b.top >= -0.5 && b.right <= c.w + 0.5 &&
+                        b.bottom <= c.h + 0.5)
+                << "\"" << b.text << "\" at " << b.left << "," << b.top << " to " << b.right << ","
+                << b.bottom << " leaves the " << c.w << "x" << c.h << " figure";
+        }
+        if (c.style != FigureStyle::screen || c.w != 1200) continue;
+        // The check itself: without the measured widths the same viewer sets the legend past
+        // the figure's right edge.
+        const std::string loose =
+            std::regex_replace(svg, std::regex(" textLength=\"[0-9.]+\""), "");
+        double right = 0;
+        for (const TextBox& b : textBoxes(chromium_, loose))
+            right = std::fmax(right, b.right);
+        EXPECT_GT(right, c.w) << "DejaVu Sans was not the face the browser used";
+    }
+}
+
+const fs::path tools = KESTROVA_REPORT_TOOLS;
+
+// axe-core's violations on `html` as "rule (impact): where" lines, after it ran in Chromium.
+std::vector<std::string> axeViolations(const std::string& chromium, const std::string& html) {
+    const std::string axe = browser::readFile(tools / "axe-core" / "axe.min.js");
+    const std::string probe =
+        "<script>" + axe +
+        "</script><script>axe.run(document).then(r => { const p = "
+        "document.createElement('pre'); p.id = 'axe-result'; p.textContent = "
+        "JSON.stringify(r.violations.map(v => v.id + ' (' + v.impact + '): ' + "
+        "v.nodes.map(n => n.target.join(' ')).join(', '))); document.body.appendChild(p); "
+        "});</script>";
+    std::string page = html;
+    page.insert(page.rfind("</body>"), probe);
+    BrowserRun run;
+    // axe works asynchronously: the page's virtual time runs on until it is done.
+    const std::string dom = run.dom(chromium, page, {"--virtual-time-budget=30000"});
+    const std::size_t from = dom.find("<pre id=\"axe-result\">");
+    if (from == std::string::npos) {
+        ADD_FAILURE() << "axe did not finish";
+        return {};
+    }
+    const std::size_t start = from + 21;
+    std::string json = dom.substr(start, dom.find("</pre>", start) - start);
+    for (const auto& [entity, text] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at; (at = json.find(entity)) != std::string::npos;)
+            json.replace(at, entity.size(), text);
+    }
+    return nlohmann::json::parse(json).get<std::vector<std::string>>();
+}
+
+TEST_F(Browser, AxeFindsNothingToFix) {
+    if (!fs::exists(tools / "axe-core" / "axe.min.js"))
+        GTEST_SKIP() << "axe-core is not installed: scripts/setup.sh installs it (npm ci in "
+                        "tests/report)";
+    // The check itself: a figure without a name is what axe reports.
+    const std::vector<std::string> unnamed = axeViolations(
+        chromium_,
+        "<!DOCTYPE html><html lang=\"en\"><head><title>t</title></head><body><main>"
+        "<svg role=\"img\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></svg>"
+        "</main></body></html>");
+    bool svgImgAlt = false;
+    for (const std::string& v : unnamed)
+        svgImgAlt = svgImgAlt || v.rfind("svg-img-alt", 0) == 0;
+    EXPECT_TRUE(svgImgAlt);
+    for (const bool careful : {true, false}) {
+        SCOPED_TRACE(careful ? "careful, with counts" : "one batch");
+        EXPECT_EQ(axeViolations(chromium_, reportHtml(samplePage(careful, careful))),
+                  std::vector<std::string>{});
+    }
+}
+
+TEST(Markup, HtmlValidateFindsNoError) {
+    const std::string node = browser::findOnPath({"node", "nodejs"});
+    const fs::path cli = tools / "html-validate" / "bin" / "html-validate.mjs";
+    if (node.empty() || !fs::exists(cli))
+        GTEST_SKIP() << "html-validate is not installed: scripts/setup.sh installs it (npm ci in "
+                        "tests/report)";
+    BrowserRun folder;
+    const auto validate = [&](const std::string& html, std::string& report) {
+        const fs::path page = folder.root() / "page.html";
+        std::ofstream(page, std::ios::binary) << html;
+        const bool ok = browser::runProgram(
+            {node, cli.string(), "--config", (tools.parent_path() / "htmlvalidate.json").string(),
+             "--formatter", "text", page.string()},
+            {}, folder.root() / "report.txt", folder.root() / "errors.txt");
+        report = browser::readFile(folder.root() / "report.txt") +
+                 browser::readFile(folder.root() / "errors.txt");
+        return ok;
+    };
+    std::string report;
+    // The check itself: two elements of one id is an error.
+    EXPECT_FALSE(
+        validate("<!DOCTYPE html><html lang=\"en\"><head><title>t</title></head>"
+                 "<body><p id=\"a\">x</p><p id=\"a\">y</p></body></html>",
+                 report));
+    EXPECT_NE(report.find("no-dup-id"), std::string::npos) << report;
+    for (const bool careful : {true, false}) {
+        SCOPED_TRACE(careful ? "careful, with counts" : "one batch");
+        EXPECT_TRUE(validate(reportHtml(samplePage(careful, careful)), report)) << report;
+    }
+}
+
+// The printed page's text, one string per page, as pdftotext reads it.
+std::vector<std::string> printedPages(const std::string& pdftotext, BrowserRun& run) {
+    const fs::path text = run.root() / "page.txt";
+    if (!browser::runProgram({pdftotext, "-layout", run.pdf().string(), text.string()}, {},
+                             run.root() / "pdftotext.out", run.root() / "pdftotext.log")) {
+        ADD_FAILURE() << "pdftotext failed: " << browser::readFile(run.root() / "pdftotext.log");
+        return {};
+    }
+    std::vector<std::string> pages;
+    std::istringstream all(browser::readFile(text));
+    for (std::string page; std::getline(all, page, '\f');)
+        if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+    return pages;
+}
+
+std::vector<std::string> nonEmptyLines(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+    }
+    return lines;
+}
+
+TEST_F(Browser, PrintKeepsEachHeadingWithWhatFollowsAndNoPageHoldsTheFooterAlone) {
+    const std::string pdftotext = browser::findOnPath({"pdftotext"});
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    const std::vector<std::string> headings = {"Time per sort",
+                                               "Operation counts",
+                                               "How the time grows",
+                                               "The words of the verdicts",
+                                               "Where routines cannot be told apart",
+                                               "How it was measured",
+                                               "About the routines",
+                                               "How to read these numbers",
+                                               "Cite as"};
+    // The last paragraph grows a line at a time over a page's height, so that some length puts
+    // each page break just before the footer and before each heading near the end.
+    for (int words = 0; words <= 440; words += 40) {
+        SCOPED_TRACE(std::to_string(words) + " more words");
+        ReportPage page = samplePage(true, false);
+        std::string filler = "A last paragraph of";
+        for (int i = 0; i < words; ++i)
+            filler += " more words";
+        page.readingNotes.push_back(filler + ".");
+        BrowserRun run;
+        ASSERT_TRUE(run.print(chromium_, reportHtml(page)));
+        const std::vector<std::string> pages = printedPages(pdftotext, run);
+        ASSERT_GT(pages.size(), 2u);
+        const std::vector<std::string> last = nonEmptyLines(pages.back());
+        EXPECT_GT(last.size(), 1u) << "the last page holds only: " << pages.back();
+        for (const std::string& p : pages) {
+            const std::vector<std::string> lines = nonEmptyLines(p);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                for (const std::string& h : headings) {
+                    if (lines[i] != h) continue;
+                    EXPECT_GT(lines.size(), i + 2) << "\"" << h << "\" ends its page";
+                    if (h == "Time per sort" || h == "Operation counts") {
+                        // Its note, the table's head and its first row on the same page.
+                        bool firstRow = false;
+                        for (std::size_t j = i + 1; j < lines.size(); ++j)
+                            firstRow = firstRow || lines[j].rfind("1,000 ", 0) == 0;
+                        EXPECT_TRUE(firstRow) << "\"" << h << "\" apart from its table";
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -59,9 +59,53 @@ TEST(Report, TheToggleOpensOnTheAxisAsked) {
                   std::string::npos);
         EXPECT_NE(html.find(std::string("id=\"axis-linear\"") + (linearFirst ? " checked>" : ">")),
                   std::string::npos);
-        EXPECT_EQ(count(html, "<svg"), 2);
+        EXPECT_NE(html.find("id=\"axis-growth\">"), std::string::npos) << "never open first";
+        EXPECT_EQ(count(html, "<svg"), 3);
         EXPECT_NE(html.find("@media print"), std::string::npos);
     }
+}
+
+TEST(Report, EachFigureIsNamedByItsCaptionAndAOneBatchRunSaysWhatAPointIs) {
+    for (bool careful : {true, false}) {
+        SCOPED_TRACE(careful);
+        const std::string html = reportHtml(samplePage(careful, false));
+        for (const char* view : {"log", "linear", "growth"}) {
+            const std::string id = std::string("caption-") + view;
+            EXPECT_EQ(count(html, "<svg aria-labelledby=\"" + id + "\""), 1) << view;
+            EXPECT_EQ(count(html, "<figcaption id=\"" + id + "\">"), 1) << view;
+        }
+        EXPECT_NE(html.find("divided by n log n of its keys: a flat curve grows as n log n"),
+                  std::string::npos);
+        EXPECT_EQ(count(html, "Each point is a single batch"), careful ? 0 : 3);
+    }
+    // Without a growth figure, two buttons.
+    ReportPage page = samplePage(true, false);
+    page.figureGrowth.clear();
+    EXPECT_EQ(reportHtml(page).find("id=\"axis-growth\""), std::string::npos);
+}
+
+TEST(Report, SaysWhatEachRoutineDoesWhatTheVerdictsMeanAndHowToCiteTheRun) {
+    ReportPage page = samplePage(true, false);
+    std::string html = reportHtml(page);
+    EXPECT_NE(html.find("<h2>About the routines</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<strong>Shell Sort.</strong> Runs insertion passes with the gaps 1093, "
+                        "364, 121, 40, 13, 4 and 1"),
+              std::string::npos);
+    EXPECT_NE(html.find("<dt>below n</dt>"), std::string::npos);
+    EXPECT_NE(html.find("<h2>Cite as</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<pre>kestrova-batch 0.2.0 (GCC 12.2.0, release build)\non Debian "
+                        "GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64, Intel(R) Xeon(R) CPU "
+                        "E5-2680 v4 @ 2.40GHz\nrun 2025-01-31 12:00\ncommand: kestrova-batch "
+                        "--careful --seed 42 --report &#39;my run.html&#39;</pre>"),
+              std::string::npos);
+    // The footer closes the last section, so that print keeps it with the lines before it.
+    EXPECT_NE(html.find("<footer>kestrova-batch 0.2.0</footer>\n</section>\n</main>"),
+              std::string::npos);
+    page.citation = {};
+    page.routineNotes.clear();
+    html = reportHtml(page);
+    EXPECT_EQ(html.find("Cite as"), std::string::npos);
+    EXPECT_EQ(html.find("About the routines"), std::string::npos);
 }
 
 TEST(Report, TextIsEscaped) {

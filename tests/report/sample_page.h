@@ -21,6 +21,12 @@ inline kestrova::ReportPage samplePage(bool careful, bool counts) {
     page.figureLog = sampleSvg(data);
     data.logTime = false;
     page.figureLinear = sampleSvg(data);
+    data.logTime = true;
+    data.per = GrowthDivisor::nLogN;
+    page.figureGrowth = sampleSvg(data);
+    data.per = GrowthDivisor::none;
+    page.figureCaption = "Time per sort of random keys against keys, one curve per routine";
+    page.singleBatch = !careful;
     for (const FigureSeries& s : data.series)
         page.routines.push_back(s.name);
     for (std::size_t i = 0; i < data.series[0].x.size(); ++i) {
@@ -50,5 +56,14 @@ inline kestrova::ReportPage samplePage(bool careful, bool counts) {
     page.command = "kestrova-batch --careful --seed 42 --report 'my run.html'";
     page.readingNotes = readingNotes(careful, 9);
     page.generator = "kestrova-batch 0.2.0";
+    page.routineNotes = builtInRoutineNotes();
+    page.citation = {"kestrova-batch",
+                     "0.2.0",
+                     "GCC 12.2.0, release build",
+                     "Debian GNU/Linux 12 (bookworm)",
+                     "Linux 6.1.0-18-amd64",
+                     "Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz",
+                     "2025-01-31 12:00",
+                     ""};
     return page;
 }
