@@ -107,6 +107,7 @@ int measureAndWrite(const Request& request) {
     }
 
     record.machine = readMachine();
+    describeThisProgram(record);
     for (const std::string& warning : noiseWarnings(record.machine))
         std::fprintf(stderr, "%s\n", warning.c_str());
 

@@ -73,7 +73,11 @@ struct Words {
     std::string csv, json, png, replot, report;
     std::string size = "600x300";
     std::vector<std::string> figures;
-    std::string figureSize = "1200x750";
+    std::string figureSize;  // default: the style's
+    std::string figureStyle = "screen";
+    std::string figureTitle;
+    std::string per;
+    bool noCacheMarks = false;
     bool linear = false, counts = false, careful = false;
     int batches = 9;
     std::string routines;  // comma-separated names
@@ -82,6 +86,13 @@ struct Words {
     std::string keys, saveKeys;
     double turnLimit = 0;
 };
+
+std::vector<std::string> styleNames() {
+    std::vector<std::string> names;
+    for (const FigureStyleInfo& style : figureStyles())
+        names.push_back(style.name);
+    return names;
+}
 
 void declareOptions(CLI::App& app, Words& o) {
     app.description(description);
@@ -122,14 +133,32 @@ void declareOptions(CLI::App& app, Words& o) {
                  "linear time axis");
     app.add_option("--figure", o.figures,
                    "Write a figure for slides and papers to FILE: .svg (text stays text), .pdf "
-                   "or .png, by its extension; --linear for a linear time axis; repeatable")
-        ->type_name("FILE")
+                   "or .png, by its extension; --linear for a linear time axis. Repeatable; "
+                   "STYLE:FILE (slide:talk.png) gives that figure a style of its own")
+        ->type_name("[STYLE:]FILE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--figure-size", o.figureSize,
-                   "Size of the figures: PNG pixels, SVG and PDF points; text grows with it")
-        ->type_name("WxH")
+    app.add_option("--figure-style", o.figureStyle,
+                   "Where the figures will be seen (unless STYLE: before a --figure says), which "
+                   "sets their size and the size of their text and lines:\n" +
+                       figureStylesHelp())
+        ->check(CLI::IsMember(styleNames()))
         ->capture_default_str();
+    app.add_option("--figure-size", o.figureSize,
+                   "Size of the figures (PNG pixels, SVG and PDF points); default: the style's. "
+                   "In the screen style text grows with it; the others keep their text's size")
+        ->type_name("WxH");
+    app.add_option("--figure-title", o.figureTitle,
+                   "The figures' title: none (no title or method line: a caption carries them), "
+                   "or the TEXT to show instead of the run's own")
+        ->type_name("none|TEXT");
+    app.add_option("--per", o.per,
+                   "The growth view: each time divided by n, n log n or n^2 of its keys, so that a "
+                   "routine of that class draws flat (figures; the report offers it too)")
+        ->check(CLI::IsMember({"n", "nlogn", "n2"}))
+        ->type_name("n|nlogn|n2");
+    app.add_flag("--no-cache-marks", o.noCacheMarks,
+                 "Leave out the marks of the keys that fill each cache of the machine that ran");
     app.add_option("--report", o.report,
                    "Write a self-contained HTML report to FILE: the figure (log and linear), the "
                    "times, the verdicts, the method and the command that repeats the run")
@@ -233,24 +262,46 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     }
     if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
     if (!o.png.empty()) out.png = PictureRequest{o.png, w, h};
-    for (const std::string& path : o.figures) {
+    FigureStyle givenStyle = FigureStyle::screen;
+    figureStyleFor(o.figureStyle, givenStyle);
+    if (!o.figureTitle.empty()) out.figureTitle = o.figureTitle;
+    if (!o.per.empty()) {
+        out.per = o.per == "n"       ? GrowthDivisor::n
+                  : o.per == "nlogn" ? GrowthDivisor::nLogN
+                                     : GrowthDivisor::nSquared;
+    }
+    out.cacheMarks = !o.noCacheMarks;
+    for (const std::string& given : o.figures) {
         FigureRequest figure;
+        figure.style = givenStyle;
+        // "slide:talk.png": this figure's own style.
+        std::string path = given;
+        const std::size_t colon = given.find(':');
+        if (colon != std::string::npos && figureStyleFor(given.substr(0, colon), figure.style))
+            path = given.substr(colon + 1);
         figure.picture.path = path;
         if (!figureFormatFor(path, figure.format)) {
             return "--figure " + path + " must end in .svg, .pdf or .png, which say its format.";
         }
         out.figures.push_back(figure);
     }
-    if (!parseSize(o.figureSize, w, h)) {
+    if (!o.figureSize.empty() && !parseSize(o.figureSize, w, h)) {
         return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
     }
-    if (w < minFigureWidth || h < minFigureHeight || w > maxFigureSide || h > maxFigureSide) {
-        char bounds[128];
-        std::snprintf(bounds, sizeof bounds, "--figure-size must lie between %dx%d and %dx%d.",
-                      minFigureWidth, minFigureHeight, maxFigureSide, maxFigureSide);
-        return bounds;
-    }
     for (FigureRequest& figure : out.figures) {
+        const FigureStyleInfo& style = figureStyleInfo(figure.style);
+        if (o.figureSize.empty()) {
+            w = style.width;
+            h = style.height;
+        }
+        if (w < style.minWidth || h < style.minHeight || w > maxFigureSide || h > maxFigureSide) {
+            char bounds[160];
+            std::snprintf(bounds, sizeof bounds,
+                          "--figure-size must lie between %dx%d and %dx%d in the %s style.",
+                          style.minWidth, style.minHeight, maxFigureSide, maxFigureSide,
+                          style.name);
+            return bounds;
+        }
         figure.picture.width = w;
         figure.picture.height = h;
     }
@@ -326,7 +377,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
         const char* needs;
     } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},
                  {"--png", "a file name"},    {"--report", "a file name"},
-                 {"--replot", "a file name"}, {"--lower", "a number"},
+                 {"--replot", "a file name"}, {"--figure-title", "a title, or none"},
+                 {"--lower", "a number"},
                  {"--upper", "a number"},     {"--points", "a number"},
                  {"--iterations", "a number"}};
     for (const auto& text : texts) {
@@ -353,6 +405,10 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
     } drawing[] = {
         {"--size", !o.png.empty(), "--png"},
         {"--figure-size", !o.figures.empty(), "--figure"},
+        {"--figure-style", !o.figures.empty(), "--figure"},
+        {"--figure-title", !o.figures.empty(), "--figure"},
+        {"--per", !o.figures.empty() || !o.report.empty(), "--figure or --report"},
+        {"--no-cache-marks", !o.figures.empty() || !o.report.empty(), "--figure or --report"},
         {"--linear", !o.png.empty() || !o.figures.empty() || !o.report.empty(),
          "--png, --figure or --report"},
     };

@@ -3,12 +3,21 @@
 #pragma once
 
 #include "figure.h"
+#include "outputs.h"
 #include "record.h"
 #include "record_analysis.h"
 
 namespace kestrova {
 
-// The figure of a run, with a log time axis or, `linear`, a linear one.
-FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis, bool linear);
+// The figure of a run, drawn as the request asks: its style and heading, a log or linear time
+// axis, the growth view, the cache marks. Each routine in its own colour and marker, the same in
+// every figure of every run.
+FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis,
+                      const OutputRequest& request, FigureStyle style);
+
+// The key counts at which the keys a routine holds fill each data cache of the machine that ran:
+// 8 bytes a key, and for merge sort the arrays it makes beside them (about three times the
+// bytes), marked apart when merge sort ran.
+std::vector<KeyMark> cacheMarks(const RunRecord& record);
 
 }  // namespace kestrova

@@ -25,7 +25,7 @@ Outputs::Outputs(const OutputRequest& request) {
     if (!request.json.empty()) add(request.json, jsonOutput());
     if (request.png) add(request.png->path, pngOutput(*request.png, request.linear));
     for (const FigureRequest& figure : request.figures)
-        add(figure.picture.path, figureOutput(figure, request.linear));
+        add(figure.picture.path, figureOutput(figure));
     if (!request.report.empty()) add(request.report, reportOutput());
 }
 

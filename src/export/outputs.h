@@ -24,6 +24,7 @@ struct PictureRequest {
 struct FigureRequest {
     PictureRequest picture;
     FigureFormat format = FigureFormat::svg;  // from the file name's extension
+    FigureStyle style = FigureStyle::screen;  // where this one will be seen
 };
 
 // The files to write; an empty path writes none.
@@ -32,6 +33,12 @@ struct OutputRequest {
     std::optional<PictureRequest> png;   // the graph window's plot
     std::vector<FigureRequest> figures;  // --figure, each in its own format
     bool linear = false;                 // a linear time axis in the pictures
+    // How the figures are drawn: their heading (--figure-title none hides it, any other text
+    // replaces the title), the growth view (--per), and the marks of the keys that fill each
+    // cache.
+    std::optional<std::string> figureTitle;
+    GrowthDivisor per = GrowthDivisor::none;
+    bool cacheMarks = true;
 };
 
 // What every writer is given: the run and its analysis, how the pictures are drawn, and the

@@ -116,12 +116,46 @@ std::vector<ReportFact> methodFacts(const RunRecord& r) {
 }
 
 std::string reportSvg(FigureData data) {
-    // The page's heading carries the title and the method already.
+    // The page's heading carries the title and the method already, and the caption the notes.
+    data.style = FigureStyle::screen;
+    data.heading = FigureHeading::hidden;
     data.title.clear();
     data.subtitle.clear();
+    data.notes.clear();
     const FigureLayout layout =
         layoutFigure(data, reportFigureWidth, reportFigureHeight);
     return svgDocument(layout, "", false);
+}
+
+// What each routine does: the five in the report's words, a plug-in as its author's.
+std::vector<ReportFact> routineNotes(const RunRecord& r) {
+    const std::vector<ReportFact> builtIn = builtInRoutineNotes();
+    std::vector<ReportFact> notes;
+    for (const RecordRoutine& routine : r.routines) {
+        if (routine.sortIndex >= 0 && routine.sortIndex < static_cast<int>(builtIn.size())) {
+            notes.push_back(builtIn[routine.sortIndex]);
+        } else {
+            notes.push_back({routine.label,
+                             "A routine of its own author's, loaded from a shared library "
+                             "(--routine) and timed exactly as the five: the same keys, clock, "
+                             "repetitions and batches."});
+        }
+    }
+    return notes;
+}
+
+ReportCitation citation(const RunRecord& r, const std::string& command) {
+    ReportCitation c;
+    c.program = "kestrova-batch";
+    c.version = r.version.empty() ? "(version not recorded)" : r.version;
+    c.compiler = r.compiler.empty() ? "not recorded" : r.compiler;
+    if (!r.buildType.empty()) c.compiler += ", " + r.buildType + " build";
+    c.os = r.machine.os.empty() ? "not recorded" : r.machine.os;
+    c.kernel = r.machine.kernel.empty() ? "not recorded" : r.machine.kernel;
+    c.processor = r.machine.cpuModel.empty() ? "not recorded" : r.machine.cpuModel;
+    c.date = r.machine.date;
+    c.command = command;
+    return c;
 }
 
 }  // namespace
@@ -132,11 +166,25 @@ ReportPage reportPage(const RunView& run) {
     ReportPage page;
     page.title = runTitle(r);
     page.subtitle = runSubtitle(r);
-    FigureData figure = figureData(r, a, false);
+    OutputRequest drawing = run.request;
+    drawing.linear = false;
+    drawing.per = GrowthDivisor::none;
+    FigureData figure = figureData(r, a, drawing, FigureStyle::screen);
     page.figureLog = reportSvg(figure);
     figure.logTime = false;
     page.figureLinear = reportSvg(figure);
+    // The growth view: what --per asked for, or n log n, where the faster routines lie flat.
+    figure.logTime = true;
+    figure.per = run.request.per != GrowthDivisor::none ? run.request.per : GrowthDivisor::nLogN;
+    page.figureGrowth = reportSvg(figure);
+    page.growthDivisor = figure.per == GrowthDivisor::n       ? "n"
+                         : figure.per == GrowthDivisor::nLogN ? "n log n"
+                                                              : "n\xC2\xB2";
     page.linearFirst = run.request.linear;
+    page.figureCaption = runTitle(r) + " against the keys sorted, one curve per routine";
+    page.singleBatch = !hasRanges(r);
+    page.routineNotes = routineNotes(r);
+    page.citation = citation(r, run.repeatCommand);
     for (const RecordRoutine& routine : r.routines)
         page.routines.push_back(routine.label);
 

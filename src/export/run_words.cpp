@@ -82,13 +82,4 @@ std::string sizeList(const std::vector<int>& sizes) {
     return text;
 }
 
-Colour routineColour(const RunRecord& r, std::size_t i) {
-    const int builtins = static_cast<int>(builtinTable().size());
-    if (r.routines[i].sortIndex >= 0) return seriesColour(r.routines[i].sortIndex);
-    int plugIn = 0;
-    for (std::size_t j = 0; j < i; ++j)
-        plugIn += r.routines[j].sortIndex < 0 ? 1 : 0;
-    return seriesColour(builtins + plugIn);
-}
-
 }  // namespace kestrova

@@ -26,9 +26,6 @@ std::string sortCount(double iterations);
 std::string typedNumber(double value);
 // True when the points have batches whose min-max ranges can be shown.
 bool hasRanges(const RunRecord& record);
-// Each routine's colour in the figures: the five in the graph window's colours whichever of them
-// a run chose, plug-ins in the colours after.
-Colour routineColour(const RunRecord& record, std::size_t routine);
 
 // UTF-8 pieces of text.
 constexpr const char* middleDot = " \xC2\xB7 ";

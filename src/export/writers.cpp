@@ -93,11 +93,11 @@ private:
 
 class FigureOutput : public Output {
 public:
-    FigureOutput(const FigureRequest& figure, bool linear) : figure_(figure), linear_(linear) {}
+    explicit FigureOutput(const FigureRequest& figure) : figure_(figure) {}
     const char* makes() const override { return "draw"; }
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
         std::string bytes, error;
-        if (!renderFigure(figureData(run.record, run.analysis, linear_), figure_.format,
+        if (!renderFigure(figureData(run.record, run.analysis, run.request, figure_.style), figure_.format,
                           figure_.picture.width, figure_.picture.height, bytes, error)) {
             problem = "cannot draw " + file.path() + ": " + error;
             return false;
@@ -107,7 +107,6 @@ public:
 
 private:
     FigureRequest figure_;
-    bool linear_;
 };
 
 class ReportOutput : public Output {
@@ -128,8 +127,8 @@ std::unique_ptr<Output> jsonOutput() {
 std::unique_ptr<Output> pngOutput(const PictureRequest& picture, bool linear) {
     return std::make_unique<PngOutput>(picture, linear);
 }
-std::unique_ptr<Output> figureOutput(const FigureRequest& figure, bool linear) {
-    return std::make_unique<FigureOutput>(figure, linear);
+std::unique_ptr<Output> figureOutput(const FigureRequest& figure) {
+    return std::make_unique<FigureOutput>(figure);
 }
 std::unique_ptr<Output> reportOutput() {
     return std::make_unique<ReportOutput>();

@@ -12,7 +12,8 @@ std::unique_ptr<Output> csvOutput();
 std::unique_ptr<Output> jsonOutput();
 // The graph window's plot of the five, drawn offscreen by the window's own code.
 std::unique_ptr<Output> pngOutput(const PictureRequest& picture, bool linear);
-std::unique_ptr<Output> figureOutput(const FigureRequest& figure, bool linear);
+// In the request's style, heading, axes and growth view.
+std::unique_ptr<Output> figureOutput(const FigureRequest& figure);
 std::unique_ptr<Output> reportOutput();
 
 }  // namespace kestrova

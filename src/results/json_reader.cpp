@@ -74,6 +74,8 @@ void readMachineFacts(const Json& c, MachineInfo& m) {
     optional(c, "date", [&] { m.date = text(c, "date", where); });
     optional(c, "host_name", [&] { m.hostName = text(c, "host_name", where); });
     optional(c, "cpu_model", [&] { m.cpuModel = text(c, "cpu_model", where); });
+    optional(c, "os", [&] { m.os = text(c, "os", where); });
+    optional(c, "kernel", [&] { m.kernel = text(c, "kernel", where); });
     optional(c, "num_cpus",
              [&] { m.cpus = static_cast<int>(integer(c, "num_cpus", where, 0, INT_MAX)); });
     optional(c, "mhz_per_cpu", [&] { m.mhz = number(c, "mhz_per_cpu", where); });
@@ -123,6 +125,10 @@ void readContext(const Json& json, RunRecord& r) {
             refuse("the context's spacing \"" + spacing + "\" is unknown");
     });
     optional(c, "command", [&] { r.command = text(c, "command", where); });
+    optional(c, "kestrova_version", [&] { r.version = text(c, "kestrova_version", where); });
+    optional(c, "compiler", [&] { r.compiler = text(c, "compiler", where); });
+    optional(c, "library_build_type",
+             [&] { r.buildType = text(c, "library_build_type", where); });
     optional(c, "counts", [&] {
         if (!c["counts"].is_boolean()) refuse("the context's \"counts\" is not true or false");
         r.counts = c["counts"].get<bool>();

@@ -67,14 +67,12 @@ Json contextJson(const RunRecord& r) {
     }
     c["caches"] = caches;
     c["load_avg"] = {m.load[0], m.load[1], m.load[2]};
-    c["library_build_type"] = KESTROVA_BUILD_TYPE;
+    if (!r.buildType.empty()) c["library_build_type"] = r.buildType;
     c["json_schema_version"] = 1;
-    c["kestrova_version"] = KESTROVA_VERSION;
-#if defined(__clang__)
-    c["compiler"] = "clang " __clang_version__;
-#elif defined(__GNUC__)
-    c["compiler"] = "GCC " __VERSION__;
-#endif
+    if (!r.version.empty()) c["kestrova_version"] = r.version;
+    if (!r.compiler.empty()) c["compiler"] = r.compiler;
+    if (!m.os.empty()) c["os"] = m.os;
+    if (!m.kernel.empty()) c["kernel"] = m.kernel;
     c["command"] = r.command;
     c["lower"] = r.inputs.lower;
     c["upper"] = r.inputs.upper;

@@ -1,6 +1,7 @@
 // The facts of the machine a run measured on, read from /proc and /sys, and when they warn of noise.
 #include "machine.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,15 @@ MachineInfo readMachine() {
     }
     double load[3];
     if (getloadavg(load, 3) == 3) std::copy(load, load + 3, m.load);
+    std::ifstream release("/etc/os-release");
+    for (std::string line; std::getline(release, line);) {
+        if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+        std::string name = line.substr(12);
+        if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'')) name = name.substr(1, name.size() - 2);
+        m.os = name;
+    }
+    utsname system{};
+    if (uname(&system) == 0) m.kernel = std::string(system.sysname) + " " + system.release;
     for (int cpu = 0; cpu < m.cpus; ++cpu) {
         const std::string governor = firstLine("/sys/devices/system/cpu/cpu" + std::to_string(cpu) +
                                                "/cpufreq/scaling_governor");

@@ -22,6 +22,8 @@ struct MachineInfo {
     std::vector<CacheInfo> caches;
     double load[3] = {0, 0, 0};
     std::vector<std::string> governors;  // each processor's frequency governor, where there is one
+    std::string os;      // /etc/os-release's PRETTY_NAME: "Debian GNU/Linux 12 (bookworm)"
+    std::string kernel;  // the kernel's name and release: "Linux 6.1.0-18-amd64"
 };
 
 MachineInfo readMachine();

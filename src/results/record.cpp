@@ -35,6 +35,16 @@ bool RunRecord::hasTheFive() const {
     return true;
 }
 
+void describeThisProgram(RunRecord& record) {
+    record.version = KESTROVA_VERSION;
+    record.buildType = KESTROVA_BUILD_TYPE;
+#if defined(__clang__)
+    record.compiler = "clang " __clang_version__;
+#elif defined(__GNUC__)
+    record.compiler = "GCC " __VERSION__;
+#endif
+}
+
 std::string recordTitle(const RunRecord& record) {
     if (record.keysFile.empty()) return runLabels(record.inputs).title;
     char title[SortGraph::titleSize];

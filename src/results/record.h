@@ -42,6 +42,9 @@ struct RunRecord {
     bool counts = false;
     bool mallocKeepsFreedMemory = false;
     MachineInfo machine;
+    // The program that measured: its version, compiler and build type ("0.3.0", "GCC 12.2.0",
+    // "Release"); empty where a saved run does not say.
+    std::string version, compiler, buildType;
     std::string command;   // the command line that repeats the run
     std::string keysFile;  // --keys: the file the keys came from; empty when an order made them
     std::vector<RecordRoutine> routines;
@@ -58,6 +61,9 @@ struct RunRecord {
     // True when the five are all there: the control window's plot can be drawn.
     bool hasTheFive() const;
 };
+
+// The record's program facts are this program's: a run this build measured.
+void describeThisProgram(RunRecord& record);
 
 // The record's title, as the control window makes it.
 std::string recordTitle(const RunRecord& record);

@@ -58,6 +58,16 @@ TEST(Figure, RefusalsSayWhyInOneLineWithStatusTwoAndWriteNothing) {
          "only one output can go to standard output"},
         {"empty figure name", {"--figure", ""}, "--figure needs a file name"},
         {"empty report name", {"--report", ""}, "--report needs a file name"},
+        {"unknown style", {"--figure", "t.svg", "--figure-style", "talk"}, "--figure-style"},
+        {"a size below the style's least",
+         {"--figure", "slide:t.png", "--figure-size", "600x400"},
+         "--figure-size must lie between 960x540 and 8192x8192 in the slide style"},
+        {"growth view without a figure", {"--per", "n", "--csv", "t.csv"},
+         "--per changes only a picture"},
+        {"style without a figure", {"--figure-style", "paper"}, "--figure-style changes only"},
+        {"empty title", {"--figure", "t.svg", "--figure-title", ""}, "--figure-title needs"},
+        {"a figure over the JSON it came with",
+         {"--figure", "paper:t.json", "--json", "t.json"}, "must end in .svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +130,7 @@ TEST(Report, HoldsTheRunAndTheCommandThatRepeatsIt) {
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string html = readText(folder.path("my run.html"));
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_EQ(count(html, "<svg"), 2);
+    EXPECT_EQ(count(html, "<svg"), 3) << "log, linear and the growth view";
     EXPECT_NE(html.find("id=\"axis-linear\" checked>"), std::string::npos) << "--linear first";
     EXPECT_NE(html.find("<th scope=\"row\">400</th>"), std::string::npos);
     EXPECT_NE(html.find("<h2>Operation counts</h2>"), std::string::npos);
@@ -145,6 +155,60 @@ TEST(Report, TheSeedTheRunTookGoesIntoTheCommand) {
     const std::string seed = o.err.substr(at + 5, o.err.find(' ', at + 5) - at - 5);
     EXPECT_NE(o.out.find("--quiet --report - --seed " + seed + "</code>"), std::string::npos)
         << seed;
+}
+
+// One run, two figures for two places: a paper's SVG and a slide's PNG, each in its style.
+TEST(Figure, EachFigureInItsOwnStyleFromOneRun) {
+    Folder folder;
+    const Outcome o = run(folder, {"--figure", "paper:p.svg", "--figure", "slide:s.png",
+                                   "--figure", "f.pdf", "--figure-style", "poster", "--per",
+                                   "nlogn"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string paper = readText(folder.path("p.svg"));
+    EXPECT_NE(paper.find("viewBox=\"0 0 252 200\""), std::string::npos);
+    EXPECT_EQ(count(paper, ">Time per sort of random keys, 100 to 400 keys</text>"), 0)
+        << "a paper's caption carries the title";
+    EXPECT_NE(paper.find("n log n"), std::string::npos) << "the growth view says what it shows";
+    EXPECT_EQ(pngSize(readText(folder.path("s.png"))), std::make_pair(1280u, 720u));
+    EXPECT_NE(readText(folder.path("f.pdf")).find("/MediaBox [ 0 0 1600 1000 ]"),
+              std::string::npos)
+        << "--figure-style for the figures without a style of their own";
+}
+
+TEST(Figure, TheTitleCanGoOrChange) {
+    Folder folder;
+    const Outcome o = run(folder, {"--figure", "none.svg", "--figure-title", "none"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(readText(folder.path("none.svg")).find("Careful: 3 batches"), std::string::npos);
+    ASSERT_EQ(run(folder, {"--figure", "mine.svg", "--figure-title", "Lab 3 & sorts"}).status, 0);
+    EXPECT_NE(readText(folder.path("mine.svg")).find(">Lab 3 &amp; sorts</text>"), std::string::npos);
+}
+
+// The keys that fill each cache of the machine that ran, marked where they fall inside the keys
+// measured: here a saved run's own caches, so the marks do not depend on this machine.
+TEST(Figure, CacheMarksComeFromTheMachineThatRan) {
+    Folder folder;
+    ASSERT_EQ(run(folder, {"--routines", "quickSort,mergeSort", "--json", "run.json"}).status, 0);
+    std::string json = readText(folder.path("run.json"));
+    const std::size_t from = json.find("\"caches\": [");
+    const std::size_t to = json.find(']', from);
+    ASSERT_NE(from, std::string::npos);
+    // L1d of 2,400 bytes holds 300 keys; merge sort fills it at 100.
+    json.replace(from, to + 1 - from,
+                 "\"caches\": [{\"type\": \"Data\", \"level\": 1, \"size\": 2400, "
+                 "\"num_sharing\": 1}, {\"type\": \"Unified\", \"level\": 2, \"size\": "
+                 "99999999, \"num_sharing\": 2}]");
+    writeText(folder.path("run.json"), json);
+    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "marks.svg"}).status, 0);
+    const std::string svg = readText(folder.path("marks.svg"));
+    EXPECT_EQ(count(svg, ">L1d</text>"), 1);
+    EXPECT_EQ(count(svg, ">L1d merge</text>"), 1);
+    EXPECT_EQ(count(svg, ">L2</text>"), 0) << "beyond the keys measured";
+    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "bare.svg",
+                                  "--no-cache-marks"})
+                  .status,
+              0);
+    EXPECT_EQ(count(readText(folder.path("bare.svg")), ">L1d</text>"), 0);
 }
 
 }  // namespace
