@@ -27,10 +27,13 @@ wait_stdout '^Cannot open quick.json' 1
 $(cat stdout)"
 
 # Two lines, the last opened selected; the browser's lines are 17 pixels high from row 277.
+# Both are listed before the window is first drawn.
+second_selected() {
+    screenshot "$control" opened
+    [ "$(pixel opened 14 302)" = "0,0,128" ]
+}
 xdotool mousemove --window "$control" 100 630
-sleep 0.3
-screenshot "$control" opened
-[ "$(pixel opened 14 302)" = "0,0,128" ] || fail "the second line is not selected"
+eventually second_selected || fail "the second line is not selected"
 [ "$(pixel opened 14 285)" != "0,0,128" ] || fail "the first line is selected"
 [ "$(pixel opened 14 319)" != "0,0,128" ] || fail "a third line was listed"
 
