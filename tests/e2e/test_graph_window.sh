@@ -104,8 +104,10 @@ other_graph() { xdotool search --onlyvisible --name "^$TITLE" | grep -v "^$graph
 has_other_graph() { [ -n "$(other_graph)" ]; }
 eventually has_other_graph || fail "no second graph window"
 second=$(other_graph)
-xdotool windowmove "$second" 300 500
-eventually placed "$second" 300 500 600 300 || fail "the second graph window did not move"
+# Below the first window, also once that is enlarged: a screenshot shows a window that covers
+# another as black.
+xdotool windowmove "$second" 300 650
+eventually placed "$second" 300 650 600 300 || fail "the second graph window did not move"
 click "$second" 300 150
 xdotool mousemove --window "$graph" 300 150 mousemove --window "$graph" 310 150
 eventually linear_axis "$graph" || fail "the first window kept the log axis"
