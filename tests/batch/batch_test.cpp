@@ -211,6 +211,7 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
          false,
          "--size changes only a picture, and none is asked for (--png)."},
     };
+    // No seed: each is refused before a key is drawn, and some refuse --seed or test it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder folder;
@@ -264,7 +265,7 @@ TEST(Files, CsvAndJsonHoldTheRecordTheRunMade) {
     };
     const Case cases[] = {
         {"repeated sizes",
-         {"--order", "ordered", "--lower", "0", "--upper", "5", "--points", "11"},
+         {"--order", "ordered", "--seed", "3", "--lower", "0", "--upper", "5", "--points", "11"},
          "ordered",
          0,
          5,
@@ -279,7 +280,8 @@ TEST(Files, CsvAndJsonHoldTheRecordTheRunMade) {
          {1000, 2000, 3000},
          "Sort Times for Randomly Ordered Files in Range 1000 to 3000"},
         {"reversed keys, fractional bounds",
-         {"--order", "reversed", "--lower", "1000.7", "--upper", "3000.9", "--points", "3"},
+         {"--order", "reversed", "--seed", "3", "--lower", "1000.7", "--upper", "3000.9",
+          "--points", "3"},
          "reversed",
          1000.7,
          3000.9,
@@ -428,11 +430,11 @@ TEST(Replot, ASavedRunRedrawsToTheSamePicture) {
 
 TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
     Folder saved;
-    ASSERT_EQ(
-        runProgram(saved, {"--lower", "0", "--upper", "5", "--points", "3", "--careful",
-                           "--batches", "2", "--quiet", "--json", "run.json", "--csv", "run.csv"})
-            .status,
-        0);
+    ASSERT_EQ(runProgram(saved,
+                         {"--lower", "0", "--upper", "5", "--points", "3", "--careful", "--batches",
+                          "2", "--seed", "4", "--quiet", "--json", "run.json", "--csv", "run.csv"})
+                  .status,
+              0);
     const std::string savedText = readText(saved.path("run.json"));
     const Json run = Json::parse(savedText);
     // Entry 0 is an iteration, entry 2 the first aggregate (mean).
@@ -512,8 +514,8 @@ TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
 TEST(Replot, ARunThatSampledASizeTwiceReadsBack) {
     // Three points between 0 and 2 keys fall on 0, 1 and 2; five fall on 0, 0, 1, 1, 2.
     Folder folder;
-    ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2", "--points", "5", "--quiet",
-                                  "--csv", "run.csv", "--json", "run.json"})
+    ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2", "--points", "5", "--seed", "6",
+                                  "--quiet", "--csv", "run.csv", "--json", "run.json"})
                   .status,
               0);
     const Outcome o = runProgram(folder, {"--replot", "run.json", "--csv", "-"});
@@ -580,8 +582,8 @@ TEST(Replot, EveryOutputComesBackAsTheRunWroteIt) {
 }
 
 // A run long enough to interrupt on any machine: reversed keys keep insertion sort quadratic.
-const Args longRun = {"--order", "reversed", "--upper", "60000",  "--iterations",
-                      "2",       "--csv",    "t.csv",   "--json", "t.json"};
+const Args longRun = {"--order",      "reversed", "--seed", "2",     "--upper", "60000",
+                      "--iterations", "2",        "--csv",  "t.csv", "--json",  "t.json"};
 
 TEST(Interrupt, TheFirstKeepsTheCompleteSizesInWholeFiles) {
     struct Case {
@@ -656,8 +658,8 @@ TEST(Memory, AnAddressSpaceLimitTooSmallForTheRunIsRefusedUpFront) {
     }
     Folder folder;
     // 2,000,000 keys and four copies of each file need about 153 MiB; 100 MiB are allowed.
-    Args args = {"--lower", "1000000", "--upper", "2000000",      "--points",
-                 "2",       "--order", "ordered", "--iterations", "4"};
+    Args args = {"--lower", "1000000", "--upper", "2000000", "--points",     "2",
+                 "--order", "ordered", "--seed",  "1",       "--iterations", "4"};
     args.insert(args.end(), outputs.begin(), outputs.end());
     Launch launch;
     launch.addressSpace = 100u << 20;
@@ -685,7 +687,7 @@ TEST(Outputs, AnUnwritablePathEndsBeforeTheRunAndLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder folder;
-        Args args = {"--upper", "3000", "--points", "3"};
+        Args args = {"--upper", "3000", "--points", "3", "--seed", "1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome o = runProgram(folder, args);
         expectOneLine(o, 1, c.phrase);
@@ -698,7 +700,7 @@ TEST(Outputs, APipeOrALinkIsWrittenThroughAndStaysWhatItIs) {
     // Renaming a finished file over an output would replace a pipe or a device (as root, even
     // /dev/null) with a plain file, and a link with a copy. A named pipe stands for the devices
     // here: a mistake then replaces a file in the test's folder, not one of the system's.
-    const Args run = {"--upper", "1001", "--points", "2", "--quiet", "--csv"};
+    const Args run = {"--upper", "1001", "--points", "2", "--seed", "1", "--quiet", "--csv"};
     const auto kind = [](const std::string& path) {
         struct stat s {};
         return lstat(path.c_str(), &s) != 0 ? 0 : s.st_mode & S_IFMT;

@@ -9,9 +9,11 @@ start_xvfb
 cd "$E2E_OUT"
 "$BATCH" --lower 0 --upper 3000 --points 4 --iterations 1 --seed 5 --quiet \
     --json random.json --png random.png || fail "kestrova-batch could not save a run"
-"$BATCH" --order reversed --lower 10 --upper 20 --points 2 --quiet --json reversed.json ||
+"$BATCH" --order reversed --lower 10 --upper 20 --points 2 --seed 6 --quiet \
+    --json reversed.json ||
     fail "kestrova-batch could not save a second run"
-"$BATCH" --routines quickSort --lower 10 --upper 20 --points 2 --quiet --json quick.json ||
+"$BATCH" --routines quickSort --lower 10 --upper 20 --points 2 --seed 7 --quiet \
+    --json quick.json ||
     fail "kestrova-batch could not save a run of one routine"
 echo "not a run" > notes.txt
 mkdir -p folder.json
