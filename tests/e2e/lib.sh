@@ -78,9 +78,11 @@ wait_window() {
 
 window_title() { xdotool getwindowname "$1"; }
 
-# The program handles the X events of all its windows one after another, in the order they came:
-# a click and the typing after it need no pause between them. Only what is seen from outside (the
-# console, a title, a screenshot, a window that maps) has to be waited for.
+# The program handles the X events of all its windows one after another, in the order they came,
+# and xdotool ends with a round trip to the server (XCloseDisplay syncs), so whatever a later
+# command sends is queued behind its input: a click and the typing after it need no pause between
+# them. Only what is seen from outside (the console, a title, a screenshot, a window that maps)
+# has to be waited for.
 
 # click WINDOW X Y: a left click at window pixel (X, Y).
 click() {
