@@ -92,8 +92,8 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
     // in this order: insertion (1, 2), binary insertion (3, 4), Shell (5, 6), merge (7, 8),
     // merge results (9, 10), quick (11, 12); the second size follows from 13 to 24. Merge sort's
     // halves are smaller, so no failure falls inside a routine.
-    const Args run = {"--order",  "ordered", "--lower", "2000",         "--upper", "2001",
-                      "--points", "2",       "--quiet", "--iterations", "2"};
+    const Args run = {"--order", "ordered",  "--seed", "1",       "--lower",      "2000", "--upper",
+                      "2001",    "--points", "2",      "--quiet", "--iterations", "2"};
     Args largePicture = run;
     for (const char* a : {"--size", "4000x4000"})
         largePicture.push_back(a);
@@ -132,7 +132,8 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
         // 1500 sizes make a JSON text of megabytes, written in pieces far smaller than that: no
         // allocation of 2 MiB is needed, and none fails.
         {"a JSON larger than any allocation allowed",
-         {"--lower", "0", "--upper", "10", "--points", "1500", "--iterations", "1", "--quiet"},
+         {"--lower", "0", "--upper", "10", "--points", "1500", "--iterations", "1", "--seed", "1",
+          "--quiet"},
          -1,
          2u << 20,
          "",

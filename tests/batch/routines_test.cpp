@@ -62,8 +62,8 @@ TEST(Plugins, APlugInIsTimedAsTheFiveAndAppearsInEveryOutput) {
 
     SCOPED_TRACE("--routines chooses among the five and the plug-ins");
     const Outcome chosen =
-        runProgram(folder, with(small, {"--quiet", "--routine", heapSort, "--routines",
-                                        "heapSort,quickSort", "--csv", "-"}));
+        runProgram(folder, with(small, {"--quiet", "--seed", "2", "--routine", heapSort,
+                                        "--routines", "heapSort,quickSort", "--csv", "-"}));
     ASSERT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_EQ(firstLine(chosen.out), "size,heapSort,quick_sort");
 }
@@ -84,7 +84,8 @@ TEST(Plugins, ALibraryThatCannotServeIsRefusedBeforeTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder folder;
-        expectOneLine(runProgram(folder, with(c.args, {"--csv", "t.csv"})), 2, c.phrase);
+        expectOneLine(runProgram(folder, with(c.args, {"--seed", "1", "--csv", "t.csv"})), 2,
+                      c.phrase);
         EXPECT_EQ(folder.names(), std::vector<std::string>{});
     }
 }
@@ -146,9 +147,9 @@ TEST(Orders, EveryOrderRunsAndItsSeedRepeatsIt) {
         Folder folder;
         const std::string first = counts(folder, {"--order", order, "--seed", "7"});
         EXPECT_EQ(counts(folder, {"--order", order, "--seed", "7"}), first);
-        const Outcome careful =
-            runProgram(folder, {"--order", order, "--careful", "--batches", "2", "--lower", "100",
-                                "--upper", "300", "--points", "3", "--quiet", "--csv", "t.csv"});
+        const Outcome careful = runProgram(
+            folder, {"--order", order, "--careful", "--batches", "2", "--seed", "7", "--lower",
+                     "100", "--upper", "300", "--points", "3", "--quiet", "--csv", "t.csv"});
         EXPECT_EQ(careful.status, 0) << careful.err;
     }
 }
@@ -164,8 +165,8 @@ TEST(Keys, SavedKeysRunAgainAsTheSameKeys) {
     }
     SCOPED_TRACE("an order made per size saves its largest size's keys, and says so");
     const Outcome o =
-        runProgram(folder, {"--order", "organ-pipe", "--lower", "10", "--upper", "100", "--points",
-                            "2", "--quiet", "--save-keys", "pipe.txt"});
+        runProgram(folder, {"--order", "organ-pipe", "--seed", "1", "--lower", "10", "--upper",
+                            "100", "--points", "2", "--quiet", "--save-keys", "pipe.txt"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(countLines(o.err,
                          "organ-pipe keys are made per size: pipe.txt holds the largest "

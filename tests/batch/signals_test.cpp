@@ -11,9 +11,9 @@ namespace {
 using Args = std::vector<std::string>;
 
 // A run long enough to signal on any machine: reversed keys keep insertion sort quadratic.
-const Args longRun = {"--order",  "reversed", "--lower",      "30000", "--upper", "60000",
-                      "--points", "2",        "--iterations", "2",     "--csv",   "t.csv",
-                      "--json",   "t.json",   "--png",        "t.png"};
+const Args longRun = {"--order", "reversed", "--seed",   "2",      "--lower",      "30000",
+                      "--upper", "60000",    "--points", "2",      "--iterations", "2",
+                      "--csv",   "t.csv",    "--json",   "t.json", "--png",        "t.png"};
 
 std::string lastLine(const std::string& text) {
     const std::vector<std::string> lines = split(text, '\n');
@@ -53,8 +53,8 @@ TEST(Signals, TheFirstSigintOrSigtermEndsAWaitForAReader) {
     // An output that is a named pipe whose reader reads nothing: the program waits in its write
     // once the pipe is full. Only a sort is worth finishing; this wait ends at once.
     Folder saved;
-    ASSERT_EQ(runProgram(saved, {"--upper", "1100", "--points", "2", "--iterations", "1", "--quiet",
-                                 "--json", "run.json"})
+    ASSERT_EQ(runProgram(saved, {"--upper", "1100", "--points", "2", "--iterations", "1", "--seed",
+                                 "3", "--quiet", "--json", "run.json"})
                   .status,
               0);
     struct Case {
@@ -69,7 +69,8 @@ TEST(Signals, TheFirstSigintOrSigtermEndsAWaitForAReader) {
          SIGINT,
          "SIGINT"},
         {"a run, its JSON into the pipe",
-         {"--upper", "1100", "--points", "4", "--iterations", "1", "--quiet", "--json", "t.fifo"},
+         {"--upper", "1100", "--points", "4", "--iterations", "1", "--seed", "3", "--quiet",
+          "--json", "t.fifo"},
          SIGTERM,
          "SIGTERM"},
     };
@@ -107,8 +108,9 @@ TEST(Interrupt, TheFirstAbandonsACountInProgress) {
     // On ordered keys the timed routines are quick, while the insertion sort counting variant
     // searches forward for every key: at a million keys it would count for hours.
     Folder folder;
-    Program program(folder, {"--order", "ordered", "--lower", "1000000", "--upper", "1000001",
-                             "--points", "1", "--iterations", "1", "--counts", "--csv", "t.csv"});
+    Program program(
+        folder, {"--order", "ordered", "--seed", "1", "--lower", "1000000", "--upper", "1000001",
+                 "--points", "1", "--iterations", "1", "--counts", "--csv", "t.csv"});
     // The fifth routine's time is taken: the counts come next.
     ASSERT_TRUE(program.awaitStderr("Done with sort 4", 1)) << readText(folder.stderrPath());
     ASSERT_TRUE(program.stop());
@@ -132,10 +134,10 @@ TEST(Outputs, AFileSizeLimitFailsTheWriteWithOneLineAndLeavesNoFile) {
     Folder folder;
     Launch launch;
     launch.fileSize = 4096;  // above the few lines of stderr, below the JSON
-    const Outcome o = runProgram(
-        folder,
-        {"--upper", "1100", "--points", "20", "--iterations", "1", "--quiet", "--json", "t.json"},
-        launch);
+    const Outcome o = runProgram(folder,
+                                 {"--upper", "1100", "--points", "20", "--iterations", "1",
+                                  "--seed", "1", "--quiet", "--json", "t.json"},
+                                 launch);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(countLines(o.err, "kestrova-batch: cannot write t.json: File too large"), 1) << o.err;
     EXPECT_EQ(countLines(o.err, "kestrova-batch:"), 1) << o.err;

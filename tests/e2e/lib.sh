@@ -67,37 +67,103 @@ stop_xvfb() {
 
 # wait_window REGEX: prints the id of the first window whose title matches.
 wait_window() {
-    local id
-    for _ in $(seq 200); do
+    local id deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
     done
-    fail "no window titled /$1/"
+    fail "no window titled /$1/ within 30 s"
 }
 
 window_title() { xdotool getwindowname "$1"; }
 
+# The program handles the X events of all its windows one after another, in the order they came,
+# and xdotool ends with a round trip to the server (XCloseDisplay syncs), so whatever a later
+# command sends is queued behind its input: a click and the typing after it need no pause between
+# them. Only what is seen from outside (the console, a title, a screenshot, a window that maps)
+# has to be waited for.
+
 # click WINDOW X Y: a left click at window pixel (X, Y).
 click() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click 1
-    sleep 0.2
+    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # type_into WINDOW X Y TEXT: without a window manager focus follows the pointer.
 type_into() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click 1 key ctrl+a type "$4"
-    sleep 0.1
+    xdotool mousemove --window "$1" "$2" "$3" click 1 key ctrl+a type "$4"
 }
 
-# eventually COMMAND...: true once COMMAND succeeds, polling for up to 5 s. A redraw or a title
+# eventually COMMAND...: true once COMMAND succeeds, polling for up to 30 s. A redraw or a title
 # change reaches the X server some time after the event that caused it, later on a loaded machine.
 eventually() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         "$@" && return 0
         sleep 0.05
     done
     return 1
+}
+
+# What the clipboard holds until a copy lands: no input field can hold it.
+CLIPBOARD_MARK="(no copy yet)"
+
+# clipboard: what the clipboard holds; fails when no one answers within 10 s.
+clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+
+# field_text WINDOW X Y: the text of the input field at (X, Y), copied through the clipboard.
+# Input given during a run, and as it ends, is dropped: the copy is sent again each second until it
+# lands, for a minute at most.
+field_text() {
+    local text
+    # xclip takes the clipboard after its first process has returned: the copy must come later.
+    printf '%s' "$CLIPBOARD_MARK" | xclip -selection clipboard -i >/dev/null 2>&1
+    eventually clipboard_is "$CLIPBOARD_MARK" || fail "xclip did not take the clipboard"
+    for _ in $(seq 60); do
+        xdotool mousemove --window "$1" "$2" "$3" click 1 key ctrl+a ctrl+c
+        for _ in $(seq 20); do
+            if text=$(clipboard) && [ "$text" != "$CLIPBOARD_MARK" ]; then
+                printf '%s\n' "$text"
+                return 0
+            fi
+            sleep 0.05
+        done
+    done
+    fail "the field at ($2, $3) was never copied"
+}
+
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+
+# taking_input WINDOW: returns once the program has handled every event sent to it before, and takes
+# input again after a run: a copy of the control window's first field has landed. (A run drops the
+# input given while it lasts, and what comes as it ends.) The program holds the clipboard then.
+taking_input() {
+    field_text "$1" 40 22 >/dev/null
+}
+
+# settled: true once the program has handled every event sent to it before and drawn what they
+# changed, without giving it input; false once it has ended. It answers a request for the clipboard,
+# which it holds (after field_text or taking_input), in turn with its other events, and draws before
+# it reads the next: the first answer says the events were handled, the second that their drawing
+# was done. A program that answers nothing for 30 s fails the test.
+settled() {
+    local asker
+    for _ in 1 2; do
+        timeout 30 xclip -o -selection clipboard >/dev/null 2>&1 &
+        asker=$!
+        while kill -0 "$asker" 2>/dev/null; do
+            if ! kill -0 "$APP_PID" 2>/dev/null; then
+                kill "$asker" 2>/dev/null || true
+                wait "$asker" 2>/dev/null || true
+                return 1
+            fi
+            sleep 0.05
+        done
+        if ! wait "$asker"; then
+            kill -0 "$APP_PID" 2>/dev/null || return 1
+            fail "the program answered no request for the clipboard within 30 s (does it hold it?)"
+        fi
+    done
 }
 
 # size_hints WINDOW: the window's minimum and maximum size as the window manager is told them.
@@ -119,7 +185,6 @@ screenshot() {
 # close_window WINDOW: as a window manager's close button would.
 close_window() {
     "${X_CLOSE:?X_CLOSE names the x_close tool}" "$1"
-    sleep 0.2
 }
 
 # wait_exit SECONDS: waits for the program to end and sets EXIT_STATUS. Call it directly, never

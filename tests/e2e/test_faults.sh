@@ -20,12 +20,13 @@ listed() {
 }
 
 # runs_listed WINDOW FIRST LAST WHAT: small runs FIRST to LAST of the program, one after another,
-# each listed once it ends.
+# each listed once it ends, and the program taking input again before the next.
 runs_listed() {
     local n
     for n in $(seq "$2" "$3"); do
         small_run "$1"
         eventually listed "$1" "$n" || fail "$4: run $n was not listed"
+        taking_input "$1"
     done
 }
 
@@ -81,11 +82,13 @@ control=$(wait_window '^Kestrova$')
 runs_listed "$control" 1 1 "no driver"
 click "$control" 100 612
 graph=$(wait_window '^Sort Times')
+# Each move and the click redraw the window, each drawn before the next comes.
 for x in $(seq 100 20 500); do
-    xdotool mousemove --window "$graph" "$x" 150 sleep 0.05
+    xdotool mousemove --window "$graph" "$x" 150
+    settled || fail "no driver: the program ended"
 done
 click "$graph" 300 150
-sleep 0.5
+settled || fail "no driver: the program ended"
 [ "$(grep -c '^Error: ' "$E2E_OUT/stdout")" = 1 ] || fail "no driver, console:
 $(grep -v 'Done with\|Sorting\|^$' "$E2E_OUT/stdout")"
 once_each "$E2E_OUT/stderr" || fail "no driver, stderr repeats itself:
@@ -120,7 +123,8 @@ control=$(wait_window '^Kestrova$')
 runs_listed "$control" 1 1 "no GLX"
 click "$control" 100 612
 click "$control" 100 612
-sleep 0.5
+# Once a later click has been handled, a window those opened would be mapped.
+taking_input "$control"
 [ -z "$(xdotool search --onlyvisible --name '^Sort Times' 2>/dev/null || true)" ] ||
     fail "no GLX: a graph window opened"
 kill -0 "$APP_PID" || fail "no GLX: the program ended"

@@ -9,9 +9,11 @@ start_xvfb
 cd "$E2E_OUT"
 "$BATCH" --lower 0 --upper 3000 --points 4 --iterations 1 --seed 5 --quiet \
     --json random.json --png random.png || fail "kestrova-batch could not save a run"
-"$BATCH" --order reversed --lower 10 --upper 20 --points 2 --quiet --json reversed.json ||
+"$BATCH" --order reversed --lower 10 --upper 20 --points 2 --seed 6 --quiet \
+    --json reversed.json ||
     fail "kestrova-batch could not save a second run"
-"$BATCH" --routines quickSort --lower 10 --upper 20 --points 2 --quiet --json quick.json ||
+"$BATCH" --routines quickSort --lower 10 --upper 20 --points 2 --seed 7 --quiet \
+    --json quick.json ||
     fail "kestrova-batch could not save a run of one routine"
 echo "not a run" > notes.txt
 mkdir -p folder.json
@@ -27,10 +29,13 @@ wait_stdout '^Cannot open quick.json' 1
 $(cat stdout)"
 
 # Two lines, the last opened selected; the browser's lines are 17 pixels high from row 277.
+# Both are listed before the window is first drawn.
+second_selected() {
+    screenshot "$control" opened
+    [ "$(pixel opened 14 302)" = "0,0,128" ]
+}
 xdotool mousemove --window "$control" 100 630
-sleep 0.3
-screenshot "$control" opened
-[ "$(pixel opened 14 302)" = "0,0,128" ] || fail "the second line is not selected"
+eventually second_selected || fail "the second line is not selected"
 [ "$(pixel opened 14 285)" != "0,0,128" ] || fail "the first line is selected"
 [ "$(pixel opened 14 319)" != "0,0,128" ] || fail "a third line was listed"
 

@@ -84,8 +84,8 @@ TEST(Figure, AnUnwritablePathEndsBeforeTheRunAndLeavesNoFile) {
     for (const char* option : {"--figure", "--report"}) {
         SCOPED_TRACE(option);
         Folder folder;
-        const Outcome o = runProgram(folder, {"--upper", "3000", "--points", "3", "--csv", "t.csv",
-                                              option, "missing/t.svg"});
+        const Outcome o = runProgram(folder, {"--upper", "3000", "--points", "3", "--seed", "1",
+                                              "--csv", "t.csv", option, "missing/t.svg"});
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.err.find("cannot write missing/t.svg"), std::string::npos) << o.err;
         EXPECT_EQ(countLines(o.err, "Sorting"), 0) << "nothing ran";
@@ -145,7 +145,8 @@ TEST(Report, HoldsTheRunAndTheCommandThatRepeatsIt) {
 }
 
 TEST(Report, TheSeedTheRunTookGoesIntoTheCommand) {
-    // Without --seed the run takes one of its own; the command must name it to repeat the keys.
+    // Unseeded on purpose: without --seed the run takes one of its own, and the command must name
+    // it to repeat the keys.
     Folder folder;
     const Outcome o = runProgram(folder, {"--upper", "2000", "--points", "2", "--iterations", "1",
                                           "--quiet", "--report", "-"});

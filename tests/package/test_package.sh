@@ -159,7 +159,8 @@ grep -q ' T kestrova_sort$' <<<"$(nm --defined-only "$scratch/plugin.o")" ||
 # --- The programs start from where the package puts them.
 batch=$root/usr/bin/kestrova-batch
 [ "$("$batch" --version)" = "kestrova-batch $version" ] || fail "--version: $("$batch" --version)"
-"$batch" --quiet --points 2 --upper 2000 --csv - >"$scratch/batch.csv" 2>"$scratch/batch.err" ||
+"$batch" --quiet --points 2 --upper 2000 --seed 1 --csv - \
+    >"$scratch/batch.csv" 2>"$scratch/batch.err" ||
     fail "kestrova-batch exited with $?: $(cat "$scratch/batch.err")"
 # A header and one row per sampled size at least, every row as wide as the header.
 awk -F, 'NR == 1 { width = NF } NF != width || NF < 2 { bad = 1 }
