@@ -44,3 +44,8 @@ void kestrova_sort(double* keys, int n) {
 const char* kestrova_name(void) {
     return "heapSort";
 }
+
+/* As legends and tables show it, beside the built-ins' "Quick Sort". */
+const char* kestrova_label(void) {
+    return "Heap Sort";
+}

@@ -45,8 +45,10 @@ extern "C" {
  * - The function is called many times, on many arrays, from one thread; keep no state from one
  *   call to the next that changes the result. Do not print: output is not part of a sort, and
  *   its time would be counted.
- * - Return normally: no exit, no longjmp, no C++ exception out of this function. A crash stops
- *   the whole run, with the routine and the size named. */
+ * - Return normally: no exit, no longjmp, no C++ exception out of this function. The routine
+ *   runs in a worker process apart from the files kestrova-batch writes: a crash, an exit, a
+ *   stack overflow or a write past the keys stops the run with the routine and the size named,
+ *   status 1, and nothing written. */
 KESTROVA_EXPORT void kestrova_sort(double* keys, int n);
 
 /* The routine's name in every output: the CSV column, the JSON entries, the figure's legend, the
@@ -62,6 +64,14 @@ KESTROVA_EXPORT void kestrova_sort(double* keys, int n);
  * - Return a string that lives as long as the library (a string literal): it is copied once,
  *   right after loading. */
 KESTROVA_EXPORT const char* kestrova_name(void);
+
+/* The routine's label where people read it: the figure's legend and the report's tables, beside
+ * the built-ins' "Quick Sort". Optional; without it the label is the name.
+ *
+ * - Any printable text of 1 to 48 bytes of UTF-8, spaces included ("Heap Sort", "Tri par tas");
+ *   no control characters. The name stays what options, CSV columns and JSON entries use.
+ * - Return a string that lives as long as the library: it is copied once, right after loading. */
+KESTROVA_EXPORT const char* kestrova_label(void);
 
 #ifdef __cplusplus
 }

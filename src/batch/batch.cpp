@@ -83,16 +83,16 @@ int measureAndWrite(const Request& request) {
         return statusFailed;
     }
     watchWorker(worker.pid());
-    std::vector<std::string> pluginNames;
+    std::vector<std::string> pluginNames, pluginLabels;
     int status = statusFailed;
-    if (!worker.awaitPlugins(pluginNames, problem, status)) {
+    if (!worker.awaitPlugins(pluginNames, pluginLabels, problem, status)) {
         printError(status == statusUsage ? problem : problem + "; nothing is written.");
         return status;
     }
     PlanMessage planned;
     RunPlan& plan = planned.plan;
     RunRecord record;
-    if (!preparePlan(request, inputs, pluginNames, plan, planned.chosen, record))
+    if (!preparePlan(request, inputs, pluginNames, pluginLabels, plan, planned.chosen, record))
         return statusUsage;
 
     Outputs outputs(request.outputs);

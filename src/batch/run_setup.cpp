@@ -126,7 +126,8 @@ bool prepareInputs(const Request& request, RunInputs& in, std::vector<double>& g
 }
 
 bool preparePlan(const Request& request, const RunInputs& in,
-                 const std::vector<std::string>& pluginNames, RunPlan& plan,
+                 const std::vector<std::string>& pluginNames,
+                 const std::vector<std::string>& pluginLabels, RunPlan& plan,
                  std::vector<int>& chosen, RunRecord& record) {
     const RunRequest& run = request.run;
     plan.inputs = in;
@@ -137,8 +138,8 @@ bool preparePlan(const Request& request, const RunInputs& in,
 
     // The plug-ins join the five under the names the worker found; their code stays there.
     std::vector<Routine> all = builtinRoutines();
-    for (const std::string& name : pluginNames)
-        all.push_back(pluginRoutine(name, nullptr));
+    for (std::size_t i = 0; i < pluginNames.size(); ++i)
+        all.push_back(pluginRoutine(pluginNames[i], nullptr, pluginLabels[i]));
     if (!chooseRoutines(run.routines, all, plan.routines)) return false;
     chosen.clear();
     for (const Routine& routine : plan.routines) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "kestrova/routine.h"
+#include "routine.h"
 #include "routine_name.h"
 
 namespace kestrova {
@@ -140,10 +141,22 @@ std::string Plugins::refusal(const std::string& path,
         }
     }
 
+    std::string label = name;
+    if (const auto labelFunction = symbol<NameFunction>(library.get(), "kestrova_label")) {
+        const char* text = labelFunction();
+        if (!text) return head + ": kestrova_label returned a null pointer";
+        label.assign(text, strnlen(text, maxRoutineLabelBytes + 1));
+        const std::string why = routineLabelProblem(label);
+        if (!why.empty()) {
+            return head + ": the routine's label \"" + printableName(label) + "\" " + why +
+                   " (1 to 48 bytes of printable UTF-8)";
+        }
+    }
+
     // Room first: once the library is kept, no allocation may fail before it is recorded.
     routines_.reserve(routines_.size() + 1);
     libraries_.reserve(libraries_.size() + 1);
-    routines_.push_back({std::move(name), path, sort});
+    routines_.push_back({std::move(name), std::move(label), path, sort});
     libraries_.push_back({library.keep(), file.st_dev, file.st_ino});
     return "";
 }

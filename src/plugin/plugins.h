@@ -14,6 +14,7 @@ using SortFunction = void (*)(double* keys, int n);
 
 struct PluginRoutine {
     std::string name;   // kestrova_name's text, or defaultRoutineName(path); always valid
+    std::string label;  // kestrova_label's text, or the name: where people read it
     std::string path;   // as --routine gave it
     SortFunction sort;  // callable while the Plugins that loaded it lives
 };

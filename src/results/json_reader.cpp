@@ -155,6 +155,20 @@ void readContext(const Json& json, RunRecord& r) {
             }
             r.routines.push_back(recordRoutine(n));
         }
+        if (c.contains("routine_labels")) {
+            const Json& labels = c["routine_labels"];
+            if (!labels.is_array() || labels.size() != r.routines.size())
+                refuse("the context's \"routine_labels\" is not a label for every routine");
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                if (!labels[i].is_string())
+                    refuse("the context's \"routine_labels\" holds something that is not text");
+                const std::string label = labels[i].get<std::string>();
+                if (!routineLabelProblem(label).empty())
+                    refuse("the context's label of " + r.routines[i].name + " " +
+                           routineLabelProblem(label));
+                if (r.routines[i].sortIndex < 0) r.routines[i].label = label;
+            }
+        }
     } else {
         // 0.2 timed the five, always.
         for (const Routine& routine : builtinRoutines())

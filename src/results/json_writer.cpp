@@ -86,6 +86,14 @@ Json contextJson(const RunRecord& r) {
     for (const RecordRoutine& routine : r.routines)
         names.push_back(routine.name);
     c["routines"] = names;
+    Json labels = Json::array();
+    bool ownLabels = false;
+    for (const RecordRoutine& routine : r.routines) {
+        labels.push_back(routine.label);
+        ownLabels = ownLabels || (routine.sortIndex < 0 && routine.label != routine.name);
+    }
+    // The five's labels are the program's own; only a plug-in's own label needs keeping.
+    if (ownLabels) c["routine_labels"] = labels;
     c["method"] = r.careful ? "careful" : "single batch";
     c["counts"] = r.counts;
     c["batches"] = r.batchesAsked;

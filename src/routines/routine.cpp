@@ -93,9 +93,36 @@ std::vector<Routine> builtinRoutines() {
     return routines;
 }
 
-Routine pluginRoutine(const std::string& name, SortFunction sort) {
-    return {name, name, name, -1, timePlugin, sort};
+Routine pluginRoutine(const std::string& name, SortFunction sort, const std::string& label) {
+    return {name, name, label.empty() ? name : label, -1, timePlugin, sort};
 }
+
+std::string routineLabelProblem(const std::string& label) {
+    if (label.empty()) return "is empty";
+    if (label.size() > maxRoutineLabelBytes) return "is longer than 48 bytes";
+    for (std::size_t i = 0; i < label.size();) {
+        const unsigned char c = static_cast<unsigned char>(label[i]);
+        if (c < 0x20 || c == 0x7f) return "contains a control character";
+        // The bytes that follow a lead byte: 0 for ASCII, 1 to 3 for longer characters.
+        const int follow = c < 0x80 ? 0
+                           : (c & 0xE0) == 0xC0 ? 1
+                           : (c & 0xF0) == 0xE0 ? 2
+                           : (c & 0xF8) == 0xF0 ? 3
+                                                : -1;
+        if (follow < 0 || c == 0xC0 || c == 0xC1) return "is not UTF-8";
+        if (i + static_cast<std::size_t>(follow) >= label.size()) return "is not UTF-8";
+        for (int k = 1; k <= follow; ++k) {
+            if ((static_cast<unsigned char>(label[i + k]) & 0xC0) != 0x80) return "is not UTF-8";
+        }
+        // U+0080 to U+009F: the control characters of the second range.
+        if (c == 0xC2 && static_cast<unsigned char>(label[i + 1]) < 0xA0)
+            return "contains a control character";
+        i += 1 + follow;
+    }
+    return {};
+}
+
+
 
 int builtinIndex(const std::string& name) {
     const std::vector<BuiltinRoutine>& table = builtinTable();

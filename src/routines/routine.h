@@ -56,7 +56,14 @@ struct Routine {
 // The five as a run's routines, in sort index order.
 std::vector<Routine> builtinRoutines();
 // A plug-in's routine: timed through the same turn as the five, one call of `sort` per copy.
-Routine pluginRoutine(const std::string& name, SortFunction sort);
+// Its label is its name unless it gives one (kestrova_label).
+Routine pluginRoutine(const std::string& name, SortFunction sort, const std::string& label = "");
+
+// Longest label a routine may have: room in a figure's legend.
+constexpr std::size_t maxRoutineLabelBytes = 48;
+// Empty when `label` is 1 to maxRoutineLabelBytes bytes of UTF-8 without control characters;
+// otherwise what is wrong with it, worded to follow "the label ...".
+std::string routineLabelProblem(const std::string& label);
 // The built-in routine called `name` in files ("mergeSort"), or -1.
 int builtinIndex(const std::string& name);
 

@@ -188,7 +188,8 @@ bool Worker::receive(MessageReader& message, std::string& problem) {
     }
 }
 
-bool Worker::awaitPlugins(std::vector<std::string>& names, std::string& problem, int& status) {
+bool Worker::awaitPlugins(std::vector<std::string>& names, std::vector<std::string>& labels,
+                          std::string& problem, int& status) {
     MessageReader message(MessageType::hello, {});
     status = 1;
     if (!receive(message, problem)) return false;
@@ -202,9 +203,12 @@ bool Worker::awaitPlugins(std::vector<std::string>& names, std::string& problem,
         return false;
     }
     names.clear();
+    labels.clear();
     const std::uint32_t count = message.u32();
-    for (std::uint32_t i = 0; i < count && message.intact(); ++i)
+    for (std::uint32_t i = 0; i < count && message.intact(); ++i) {
         names.push_back(message.text());
+        labels.push_back(message.text());
+    }
     return message.intact();
 }
 

@@ -28,10 +28,11 @@ public:
     bool start(const std::vector<std::string>& pluginPaths, const std::vector<double>* givenKeys,
                std::string& problem);
 
-    // The plug-ins' names in load order, once the worker has loaded them. False with the line
-    // that says why not, and the status to end with: 2 when a library cannot serve, 1 when one
-    // ended the worker while it was loaded.
-    bool awaitPlugins(std::vector<std::string>& names, std::string& problem, int& status);
+    // The plug-ins' names and labels in load order, once the worker has loaded them. False with
+    // the line that says why not, and the status to end with: 2 when a library cannot serve, 1
+    // when one ended the worker while it was loaded.
+    bool awaitPlugins(std::vector<std::string>& names, std::vector<std::string>& labels,
+                      std::string& problem, int& status);
 
     // Sends the plan, then replays the run into `sink` until it ends. `routineNames` are the
     // plan's routines, for naming the one a death happens in; `turnLimit` (seconds, 0: none)

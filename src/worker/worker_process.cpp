@@ -123,8 +123,8 @@ void workerMain(const WorkerSetup& setup) {
     MessageWriter hello(MessageType::hello);
     hello.u32(static_cast<std::uint32_t>(plugins.routines().size()));
     for (const PluginRoutine& plugin : plugins.routines()) {
-        hello.text(plugin.name);
-        all.push_back(pluginRoutine(plugin.name, plugin.sort));
+        hello.text(plugin.name).text(plugin.label);
+        all.push_back(pluginRoutine(plugin.name, plugin.sort, plugin.label));
     }
     sink.send(hello.bytes());
 

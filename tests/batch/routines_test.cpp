@@ -56,8 +56,10 @@ TEST(Plugins, APlugInIsTimedAsTheFiveAndAppearsInEveryOutput) {
     }
     EXPECT_EQ(batches, 3 * 3) << "three batches at each of three sizes";
     EXPECT_TRUE(json["growth"].contains("heapSort"));
-    EXPECT_NE(readText(folder.path("t.svg")).find(">heapSort</text>"), std::string::npos);
-    EXPECT_NE(readText(folder.path("t.html")).find("heapSort"), std::string::npos);
+    // Its label where people read it, its name where programs do.
+    EXPECT_EQ(json["context"]["routine_labels"].back(), "Heap Sort");
+    EXPECT_NE(readText(folder.path("t.svg")).find(">Heap Sort</text>"), std::string::npos);
+    EXPECT_NE(readText(folder.path("t.html")).find("Heap Sort"), std::string::npos);
     EXPECT_NE(o.err.find("  heapSort "), std::string::npos) << "its verdict in the summary";
 
     SCOPED_TRACE("--routines chooses among the five and the plug-ins");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The heap sort example as a user builds it: a copy on its own, away from this source tree, finds
 # kestrova/routine.h where an install put it (a prefix's include/ folder) and builds a library
-# that exports the two functions.
+# that exports the three functions.
 # Usage: example_alone.sh SOURCE_ROOT SCRATCH
 set -euo pipefail
 source_root=${1:?usage: example_alone.sh SOURCE_ROOT SCRATCH}
@@ -18,7 +18,7 @@ cmake --build "$scratch/build" >"$scratch/build.log" 2>&1 || { cat "$scratch/bui
 library=$scratch/build/libheap_sort.so
 [ -f "$library" ] || { echo "no libheap_sort.so: $(ls "$scratch/build")"; exit 1; }
 exported=$(nm -D --defined-only "$library" | awk '$2 == "T" {print $3}' | sort | xargs)
-[ "$exported" = "kestrova_name kestrova_sort" ] || { echo "exports: $exported"; exit 1; }
+[ "$exported" = "kestrova_label kestrova_name kestrova_sort" ] || { echo "exports: $exported"; exit 1; }
 grep -q "KESTROVA_INCLUDE_DIR:PATH=$scratch/prefix/include" "$scratch/build/CMakeCache.txt" ||
     { echo "found the header elsewhere: $(grep KESTROVA_INCLUDE_DIR "$scratch/build/CMakeCache.txt")"; exit 1; }
 echo PASS

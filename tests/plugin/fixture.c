@@ -1,5 +1,6 @@
 /* One source for the plug-ins the loader tests use; each is built with its own definitions:
  *   FIXTURE_NAME   what kestrova_name returns (no kestrova_name without it)
+ *   FIXTURE_LABEL  what kestrova_label returns (no kestrova_label without it)
  *   FIXTURE_SORT   0 no kestrova_sort, 1 sorts, 2 sorts and then lowers the first key by one
  *                  (a key the input never held, so the result is wrong for every input of one
  *                  key or more), 3 crashes (SIGSEGV) on every call with n > 0 */
@@ -9,6 +10,12 @@
 #ifdef FIXTURE_NAME
 const char* kestrova_name(void) {
     return FIXTURE_NAME;
+}
+#endif
+
+#ifdef FIXTURE_LABEL
+const char* kestrova_label(void) {
+    return FIXTURE_LABEL;
 }
 #endif
 
