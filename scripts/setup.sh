@@ -19,7 +19,7 @@ KESTROVA_PACKAGES=(
     poppler-utils
     xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
-    locales
+    locales libxml2-utils
 )
 
 ensure_packages() {

@@ -1,6 +1,7 @@
 // kestrova-batch's figure and report from the outside: the options, their refusals, and the
 // files a run leaves.
 #include <cstdint>
+#include <cstdlib>
 
 #include "occurrences.h"
 #include "program.h"
@@ -210,6 +211,27 @@ TEST(Figure, CacheMarksComeFromTheMachineThatRan) {
                   .status,
               0);
     EXPECT_EQ(count(readText(folder.path("bare.svg")), ">L1d</text>"), 0);
+}
+
+// A saved run's machine texts may hold what XML forbids: the SVG stays well-formed.
+TEST(Figure, CharactersXmlForbidsNeverReachTheSvg) {
+    Folder folder;
+    ASSERT_EQ(run(folder, {"--json", "run.json"}).status, 0);
+    std::string json = readText(folder.path("run.json"));
+    const std::size_t model = json.find("\"cpu_model\": \"");
+    ASSERT_NE(model, std::string::npos);
+    json.insert(model + 14, "nul\\u0000 one\\u0001 feed\\u000c ffff\\ufffe ");
+    writeText(folder.path("run.json"), json);
+    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "f.svg", "--report",
+                                  "r.html"})
+                  .status,
+              0);
+    const std::string check = "xmllint --noout " + folder.path("f.svg") + " 2>&1";
+    if (std::system("command -v xmllint >/dev/null") != 0) GTEST_SKIP() << "no xmllint";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    const std::string svg = readText(folder.path("f.svg"));
+    EXPECT_NE(svg.find("nul\xEF\xBF\xBD one\xEF\xBF\xBD feed\xEF\xBF\xBD ffff\xEF\xBF\xBD"),
+              std::string::npos);
 }
 
 }  // namespace

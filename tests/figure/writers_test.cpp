@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "occurrences.h"
 #include "figure.h"
 #include "layout.h"
+#include "markup.h"
+#include "occurrences.h"
 #include "sample_data.h"
 #include "svg_writer.h"
 
@@ -88,6 +89,35 @@ TEST(Svg, TextIsEscapedAndAnEmbeddedFigureNeedsNoNamespace) {
     EXPECT_EQ(svg.find("<b"), std::string::npos);
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_EQ(svg.find("http"), std::string::npos);
+}
+
+TEST(Svg, WhatXmlForbidsBecomesAReplacementCharacter) {
+    struct Case {
+        const char* name;
+        std::string text, markup;
+    };
+    const Case cases[] = {
+        {"a nul", std::string("a\0b", 3),
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"start of heading and form feed",
+         "a\x01\x0C"
+         "b",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
+        {"U+FFFE", "a\xEF\xBF\xBE", "a\xEF\xBF\xBD"},
+        {"a stray byte", "a\xFF", "a\xEF\xBF\xBD"},
+        {"a cut character", "\xC3", "\xEF\xBF\xBD"},
+        {"an overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"tab, line feed and carriage return stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"letters of other scripts stay", "\xC2\xB5s \xE2\x80\x93 \xF0\x9F\x99\x82",
+         "\xC2\xB5s \xE2\x80\x93 \xF0\x9F\x99\x82"},
+        {"the five special characters", "<&>\"'", "&lt;&amp;&gt;&quot;&#39;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapeMarkup(c.text), c.markup);
+    }
 }
 
 // A decoded PNG, read pixel by pixel.
