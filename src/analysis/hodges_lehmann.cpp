@@ -63,7 +63,7 @@ Ends normalEnds(std::size_t count, double sd, double alpha) {
 }
 
 // The median of values and the interval at ends, selecting only the ranks they need.
-Estimate summarise(std::vector<double>& values, Ends ends, Method method) {
+Estimate summarise(std::vector<double>& values, Ends ends, TestMethod method) {
     const std::size_t count = values.size();
     std::vector<std::size_t> ranks = {(count - 1) / 2, count / 2};
     if (ends.k > 0) {
@@ -96,7 +96,7 @@ Estimate hodgesLehmannShift(const std::vector<double>& x, const std::vector<doub
     if (!validLevel(level)) return {};
     // Only U's spread and ties: the p-value is not needed here.
     const MannWhitney test = mannWhitney(x, y, Choice::NormalOnly);
-    if (test.method == Method::None) return {};
+    if (test.method == TestMethod::None) return {};
     std::vector<double> differences;
     differences.reserve(x.size() * y.size());
     for (double b : y)
@@ -107,9 +107,9 @@ Estimate hodgesLehmannShift(const std::vector<double>& x, const std::vector<doub
     if (mannWhitneyIsExact(x.size(), y.size(), test.ties, choice)) {
         const std::vector<double> null = mannWhitneyNull(
             static_cast<int>(x.size()), static_cast<int>(y.size()), static_cast<int>(count / 2));
-        return summarise(differences, exactEnds(null, alpha), Method::Exact);
+        return summarise(differences, exactEnds(null, alpha), TestMethod::Exact);
     }
-    return summarise(differences, normalEnds(count, test.sd, alpha), Method::Normal);
+    return summarise(differences, normalEnds(count, test.sd, alpha), TestMethod::Normal);
 }
 
 Estimate hodgesLehmannCentre(const std::vector<double>& d, double level, Choice choice) {
@@ -130,11 +130,11 @@ Estimate hodgesLehmannCentre(const std::vector<double>& d, double level, Choice 
     if (signedRankIsExact(n, ranking.tieTerm > 0 || zeros, choice)) {
         const std::vector<double> null =
             signedRankNull(static_cast<int>(n), static_cast<int>(count / 2));
-        return summarise(averages, exactEnds(null, alpha), Method::Exact);
+        return summarise(averages, exactEnds(null, alpha), TestMethod::Exact);
     }
     const double m = static_cast<double>(n);
     const double sd = std::sqrt(m * (m + 1) * (2 * m + 1) / 24 - ranking.tieTerm / 48);
-    return summarise(averages, normalEnds(count, sd, alpha), Method::Normal);
+    return summarise(averages, normalEnds(count, sd, alpha), TestMethod::Normal);
 }
 
 }  // namespace kestrova

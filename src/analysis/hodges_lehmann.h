@@ -17,7 +17,7 @@ struct Estimate {
     // The interval's own confidence: at least the level asked for when exact (the ranks come in
     // steps), about it when normal, 1 for the whole line.
     double coverage = 1;
-    Method method = Method::None;  // of the interval: Exact, Normal, or None (no usable input)
+    TestMethod method = TestMethod::None;  // of the interval: Exact, Normal, or None (no usable input)
 };
 
 // The shift of y against x: the median of the n1 * n2 differences y_j - x_i, with Moses' interval
@@ -26,7 +26,7 @@ struct Estimate {
 // and from its normal approximation (tie-corrected, continuity corrected) otherwise, so that the
 // interval leaves out 0 just when the test's p-value is at most 1 - level (exactly so without
 // ties, nearly so with them). level lies in (0, 1); an empty sample, a value that is not finite
-// or a level outside (0, 1) gives Method::None. Cost: 8 n1 n2 bytes for the differences
+// or a level outside (0, 1) gives TestMethod::None. Cost: 8 n1 n2 bytes for the differences
 // (std::bad_alloc if they do not fit) and O(n1 n2) expected time to select the order statistics
 // with std::nth_element, no full sort: 1000 against 1000 take about 15 ms. When exact, add U's
 // distribution up to n1 n2 / 2: about 20 ms at 100 against 100, once for those sizes.
@@ -38,7 +38,7 @@ Estimate hodgesLehmannShift(const std::vector<double>& x, const std::vector<doub
 // n (n + 1) / 2 + 1 - k from the signed-rank distribution. The interval uses every difference,
 // zeros too; it is exact when n <= exactSignedRankLimit and there is no zero and no tie among
 // the |d_i|, normal (tie-corrected, continuity corrected) otherwise. Empty, not finite or a
-// level outside (0, 1): Method::None. Cost: 4 n (n + 1) bytes and O(n^2) expected time (1000
+// level outside (0, 1): TestMethod::None. Cost: 4 n (n + 1) bytes and O(n^2) expected time (1000
 // differences: about 8 ms).
 Estimate hodgesLehmannCentre(const std::vector<double>& d, double level = 0.95,
                              Choice choice = Choice::ExactWhereCheap);

@@ -108,10 +108,10 @@ MannWhitney mannWhitney(const std::vector<double>& x, const std::vector<double>&
         const int nearer = static_cast<int>(std::min(r.u, pairs - r.u));
         r.p =
             exactP(mannWhitneyNull(static_cast<int>(x.size()), static_cast<int>(y.size()), nearer));
-        r.method = Method::Exact;
+        r.method = TestMethod::Exact;
     } else {
         r.p = normalP(r.u - pairs / 2, r.sd);
-        r.method = Method::Normal;
+        r.method = TestMethod::Normal;
     }
     return r;
 }
@@ -128,7 +128,7 @@ SignedRank signedRank(const std::vector<double>& d, Choice choice) {
     }
     r.n = static_cast<int>(sizes.size());
     if (r.n == 0) {  // the statistic's only value is 0
-        r.method = Method::Exact;
+        r.method = TestMethod::Exact;
         return r;
     }
     const Ranking ranking = rankValues(sizes);
@@ -139,10 +139,10 @@ SignedRank signedRank(const std::vector<double>& d, Choice choice) {
     r.ties = ranking.tieTerm > 0;
     if (signedRankIsExact(sizes.size(), r.ties, choice)) {
         r.p = exactP(signedRankNull(r.n, static_cast<int>(std::min(r.wPlus, total - r.wPlus))));
-        r.method = Method::Exact;
+        r.method = TestMethod::Exact;
     } else {
         r.p = normalP(r.wPlus - total / 2, r.sd);
-        r.method = Method::Normal;
+        r.method = TestMethod::Normal;
     }
     return r;
 }

@@ -8,7 +8,7 @@
 namespace kestrova {
 
 // How a p-value or an interval was found.
-enum class Method {
+enum class TestMethod {
     Exact,   // the statistic's permutation distribution, counted
     Normal,  // the normal approximation: ties taken out of the variance, continuity corrected
     None,    // no usable input (an empty sample, a value that is not finite): p is 1
@@ -45,7 +45,7 @@ bool signedRankIsExact(std::size_t n, bool ties, Choice choice);
 struct MannWhitney {
     double u = 0;  // pairs (i, j) with x_i > y_j, a tie counting 1/2: between 0 and n1 * n2
     double p = 1;  // two-sided: how often a difference as large would come from one population
-    Method method = Method::None;
+    TestMethod method = TestMethod::None;
     double sd = 0;      // U's standard deviation under that hypothesis, ties taken out
     bool ties = false;  // some values were equal, which rules the exact distribution out
 };
@@ -54,7 +54,7 @@ struct MannWhitney {
 // permutation distribution of U) when no value is tied and n1 * n2 <= exactMannWhitneyLimit;
 // otherwise the normal approximation with the tie-corrected variance and a continuity
 // correction, as scipy.stats.mannwhitneyu(method="asymptotic") computes it. An empty sample or a
-// value that is not finite gives Method::None, U = 0 and p = 1. Cost: a sort of the n1 + n2
+// value that is not finite gives TestMethod::None, U = 0 and p = 1. Cost: a sort of the n1 + n2
 // values, plus the exact distribution up to min(U, n1 * n2 - U) when exact.
 MannWhitney mannWhitney(const std::vector<double>& x, const std::vector<double>& y,
                         Choice choice = Choice::ExactWhereCheap);
@@ -63,7 +63,7 @@ struct SignedRank {
     double wPlus = 0;  // the sum of the ranks of |d_i| over the positive d_i, zeros left out
     int n = 0;         // how many differences were ranked: the nonzero ones
     double p = 1;      // two-sided: how often a sum as far from n (n + 1) / 4 would come by chance
-    Method method = Method::None;
+    TestMethod method = TestMethod::None;
     double sd = 0;      // W+'s standard deviation when each sign is a coin toss, ties taken out
     bool ties = false;  // some nonzero differences had equal sizes
 };
@@ -74,8 +74,8 @@ struct SignedRank {
 // exact whenever n <= exactSignedRankLimit and their sizes have no ties; otherwise it is the
 // normal approximation with the tie-corrected variance and a continuity correction that never
 // crosses the mean (scipy.stats.wilcoxon(correction=True) alike, except that it keeps p at 1 when
-// W+ is within 1/2 of its mean). All zeros: Method::Exact, n = 0, p = 1. Empty or not finite:
-// Method::None, p = 1. Cost: a sort of the n sizes, plus n * min(W+, W-) additions when exact.
+// W+ is within 1/2 of its mean). All zeros: TestMethod::Exact, n = 0, p = 1. Empty or not finite:
+// TestMethod::None, p = 1. Cost: a sort of the n sizes, plus n * min(W+, W-) additions when exact.
 SignedRank signedRank(const std::vector<double>& d, Choice choice = Choice::ExactWhereCheap);
 
 // P(U = u) for u = 0..upTo when n1 x's and n2 y's with no ties come in random order (U counts

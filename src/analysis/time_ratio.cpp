@@ -22,7 +22,7 @@ std::vector<double> logs(const std::vector<double>& times) {
     return result;
 }
 
-TimeRatio fromLogs(const Estimate& estimate, double p, Method testMethod) {
+TimeRatio fromLogs(const Estimate& estimate, double p, TestMethod testMethod) {
     TimeRatio r;
     r.ratio = std::exp(estimate.value);
     r.low = std::exp(estimate.low);  // exp(-inf) is 0, exp(inf) is inf
@@ -40,7 +40,7 @@ TimeRatio compareTimes(const std::vector<double>& a, const std::vector<double>& 
     if (!positiveTimes(a) || !positiveTimes(b)) return {};
     const std::vector<double> logA = logs(a), logB = logs(b);
     const Estimate shift = hodgesLehmannShift(logA, logB, level);
-    if (shift.method == Method::None) return {};
+    if (shift.method == TestMethod::None) return {};
     const MannWhitney test = mannWhitney(logA, logB);
     return fromLogs(shift, test.p, test.method);
 }
@@ -52,7 +52,7 @@ TimeRatio comparePairedTimes(const std::vector<double>& a, const std::vector<dou
     for (std::size_t i = 0; i < a.size(); ++i)
         logRatios[i] = std::log(b[i] / a[i]);
     const Estimate centre = hodgesLehmannCentre(logRatios, level);
-    if (centre.method == Method::None) return {};
+    if (centre.method == TestMethod::None) return {};
     const SignedRank test = signedRank(logRatios);
     return fromLogs(centre, test.p, test.method);
 }

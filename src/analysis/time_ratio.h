@@ -16,14 +16,14 @@ struct TimeRatio {
     double low = 0;                                         // the interval at the level asked
     double high = std::numeric_limits<double>::infinity();  // for, [0, inf) when unreachable
     double coverage = 1;                                    // as Estimate::coverage
-    Method intervalMethod = Method::None;
+    TestMethod intervalMethod = TestMethod::None;
     double p = 1;  // the rank test's two-sided p-value of "a's and b's times are alike"
-    Method testMethod = Method::None;
+    TestMethod testMethod = TestMethod::None;
 };
 
 // Batches of two routines measured apart (or without a way to pair them): Mann-Whitney's test
 // and the Hodges-Lehmann shift of log b - log a with Moses' interval, exponentiated. Times must
-// be positive and finite; a time that is not, or an empty list, gives Method::None, p = 1 and a
+// be positive and finite; a time that is not, or an empty list, gives TestMethod::None, p = 1 and a
 // NaN ratio. Cost: that of hodgesLehmannShift, 8 n_a n_b bytes and O(n_a n_b) time.
 TimeRatio compareTimes(const std::vector<double>& a, const std::vector<double>& b,
                        double level = 0.95);
@@ -32,7 +32,7 @@ TimeRatio compareTimes(const std::vector<double>& a, const std::vector<double>& 
 // test and the Hodges-Lehmann centre of the per-round log(b[i] / a[i]), exponentiated. Dividing
 // within a round takes out what the round shares, such as the machine's speed at the time, so
 // this is sharper than compareTimes when rounds differ. Lists of different lengths, empty lists
-// or times that are not positive and finite give Method::None. Cost: that of
+// or times that are not positive and finite give TestMethod::None. Cost: that of
 // hodgesLehmannCentre, 4 n (n + 1) bytes and O(n^2) time.
 TimeRatio comparePairedTimes(const std::vector<double>& a, const std::vector<double>& b,
                              double level = 0.95);

@@ -106,10 +106,10 @@ int measureAndWrite(const Request& request) {
         return statusFailed;
     }
 
+    // The machine's facts go into the record; they are said only where the run's own evidence
+    // needs them explained (the summary).
     record.machine = readMachine();
     describeThisProgram(record);
-    for (const std::string& warning : noiseWarnings(record.machine))
-        std::fprintf(stderr, "%s\n", warning.c_str());
 
     planned.quiet = request.quiet;
     planned.progressBar = isatty(STDERR_FILENO) == 1;

@@ -1,9 +1,189 @@
-// The summary a run ends with on stderr.
+// The summary a run ends with on stderr: its seed and method, how much other work disturbed it,
+// each routine's growth, what its batches can resolve, and which routine is faster than which.
 #include "summary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <set>
+
+#include "units.h"
 
 namespace kestrova {
+
+namespace {
+
+// "1,000, 2,000 and 3,000" (no more than five named, then "and N more").
+std::string someSizes(const std::vector<int>& sizes) {
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(sizes.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += i + 1 == shown && shown == sizes.size() ? " and " : ", ";
+        text += formatCount(sizes[i]);
+    }
+    if (sizes.size() > shown) text += " and " + std::to_string(sizes.size() - shown) + " more";
+    return text;
+}
+
+// The governor when it is not "performance": empty otherwise.
+std::string scalingGovernor(const MachineInfo& m) {
+    for (const std::string& g : m.governors) {
+        if (g != "performance") return g;
+    }
+    return {};
+}
+
+void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
+    char line[512];
+    if (a.batchesRecorded == 0) return;
+    if (a.disturbed == 0) {
+        std::snprintf(line, sizeof line,
+                      "other work took %.1f %% of the measured time; no point is disturbed",
+                      100 * a.lostShare);
+        lines.push_back(line);
+        return;
+    }
+    std::snprintf(line, sizeof line,
+                  "other work took %.0f %% of the measured time: %d of %d points are disturbed "
+                  "(most of their batches lost the processor), marked in every output",
+                  100 * a.lostShare, a.disturbed, a.points);
+    std::string text = line;
+    // The machine's facts, where they explain what the run saw.
+    if (r.machine.cpus > 0) {
+        std::snprintf(line, sizeof line, "; the load average was %.2f on %d processors",
+                      r.machine.load[0], r.machine.cpus);
+        text += line;
+    }
+    lines.push_back(text);
+}
+
+void addFits(const char* heading, const RunRecord& r, const RecordAnalysis& a,
+             const std::vector<GrowthFit>& fits, bool counts, std::vector<std::string>& lines) {
+    char line[512];
+    lines.push_back(heading);
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        if (counts && r.routines[i].sortIndex < 0) continue;
+        const GrowthFit& f = fits[i];
+        const char* name = r.routines[i].name.c_str();
+        if (!f.valid) {
+            std::snprintf(line, sizeof line, "  %-20s %s (%d)", name, f.verdict.c_str(), f.points);
+        } else if (f.points > 2) {
+            std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f +- %.3f", name,
+                          f.verdict.c_str(), f.exponent, f.exponentError);
+        } else {
+            // Two points fix the line exactly: there is no error to give.
+            std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f", name,
+                          f.verdict.c_str(), f.exponent);
+        }
+        std::string text = line;
+        if (!counts && a.fitFromCpu[i]) {
+            std::snprintf(line, sizeof line,
+                          " (from CPU time: other work disturbed %d of its %zu points)",
+                          a.disturbedPoints[i], r.sizes.size());
+            text += line;
+        }
+        lines.push_back(text);
+    }
+}
+
+void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
+    if (r.batches < 2) return;
+    char line[256];
+    lines.push_back("what the batches can tell apart (95 %), at the median size and over all:");
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        std::vector<double> percents;
+        for (const PointQuality& q : a.quality[i]) {
+            if (std::isfinite(q.resolution)) percents.push_back(100 * (q.resolution - 1));
+        }
+        if (percents.empty()) continue;
+        std::sort(percents.begin(), percents.end());
+        std::snprintf(line, sizeof line, "  %-20s %.1f %% (%.1f to %.1f %% by size)",
+                      r.routines[i].name.c_str(), median(percents), percents.front(),
+                      percents.back());
+        lines.push_back(line);
+    }
+    if (a.twoSpeedPoints > 0) {
+        std::snprintf(line, sizeof line,
+                      "at %d of %d points the batches fell into two speed states, typically %.0f %% "
+                      "apart: the machine switched speed meanwhile; more batches (--batches %d) "
+                      "keep the median on the usual one",
+                      a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1),
+                      std::max(21, 2 * r.batches + 1));
+        std::string text = line;
+        const std::string governor = scalingGovernor(r.machine);
+        if (!governor.empty()) text += "; frequency scaling is on (governor " + governor + ")";
+        lines.push_back(text);
+    }
+}
+
+// For each compared pair: where one is faster, by how much, and where they cannot be told apart.
+void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
+    if (!r.careful) return;
+    if (a.pairs.empty()) {
+        if (r.batches < minVerdictBatches) {
+            lines.push_back("with " + std::to_string(r.batches) +
+                            " batches per point no test can tell routines apart (it needs " +
+                            std::to_string(minVerdictBatches) + ")");
+        }
+        return;
+    }
+    lines.push_back(
+        "which is faster (Mann-Whitney U over the batches, Holm-corrected across the sizes; "
+        "\"by 12 %\": the other takes 12 % longer, 95 % interval):");
+    for (const RecordAnalysis::Pair& pair : a.pairs) {
+        const std::string& first = r.routines[pair.first].name;
+        const std::string& second = r.routines[pair.second].name;
+        std::vector<int> firstFaster, secondFaster, alike;
+        std::vector<double> byFirst, bySecond;
+        for (std::size_t k = 0; k < pair.sizes.size(); ++k) {
+            const SizeVerdict& v = pair.sizes[k];
+            if (v.verdict == Verdict::slower) {
+                firstFaster.push_back(r.sizes[k]);
+                byFirst.push_back(100 * (v.ratio.ratio - 1));
+            } else if (v.verdict == Verdict::faster) {
+                secondFaster.push_back(r.sizes[k]);
+                bySecond.push_back(100 * (1 / v.ratio.ratio - 1));
+            } else {
+                alike.push_back(r.sizes[k]);
+            }
+        }
+        const std::size_t all = pair.sizes.size();
+        const auto where = [&](const std::vector<int>& at) {
+            return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
+                                               : "at " + someSizes(at);
+        };
+        // "by 4.2 to 9.8 %" below twice as fast, "2.1 to 5.3 times as fast" above.
+        const auto part = [&](const std::string& winner, const std::string& loser,
+                              const std::vector<int>& at, std::vector<double> by) {
+            std::sort(by.begin(), by.end());
+            char text[160];
+            const bool times = by.back() >= 100;
+            const double low = times ? 1 + by.front() / 100 : by.front();
+            const double high = times ? 1 + by.back() / 100 : by.back();
+            const char* unit = times ? " times as fast" : " %";
+            const char* lead = times ? ", " : " by ";
+            if (by.size() == 1 || std::fabs(high - low) < 0.05) {
+                std::snprintf(text, sizeof text, "%s%.1f%s", lead, low, unit);
+            } else {
+                std::snprintf(text, sizeof text, "%s%.1f to %.1f%s", lead, low, high, unit);
+            }
+            return winner + " faster than " + loser + " " + where(at) + text;
+        };
+        std::string text = "  ";
+        if (!firstFaster.empty()) text += part(first, second, firstFaster, byFirst);
+        if (!secondFaster.empty()) {
+            if (text.size() > 2) text += "; ";
+            text += part(second, first, secondFaster, bySecond);
+        }
+        if (!alike.empty()) {
+            if (text.size() > 2) text += "; ";
+            text += first + " and " + second + " cannot be told apart " + where(alike);
+        }
+        lines.push_back(text);
+    }
+}
+
+}  // namespace
 
 std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& a) {
     std::vector<std::string> lines;
@@ -28,32 +208,12 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
                       r.reruns == 1 ? "" : "s");
         lines.push_back(line);
     }
-    const auto addFits = [&](const char* heading, const std::vector<GrowthFit>& fits,
-                             bool countsOnly) {
-        lines.push_back(heading);
-        for (std::size_t i = 0; i < fits.size(); ++i) {
-            if (countsOnly && r.routines[i].sortIndex < 0) continue;
-            const GrowthFit& f = fits[i];
-            const char* name = r.routines[i].name.c_str();
-            if (!f.valid) {
-                std::snprintf(line, sizeof line, "  %-20s %s (%d)", name, f.verdict.c_str(),
-                              f.points);
-            } else if (f.points > 2) {
-                std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f +- %.3f", name,
-                              f.verdict.c_str(), f.exponent, f.exponentError);
-            } else {
-                // Two points fix the line exactly: there is no error to give.
-                std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f", name,
-                              f.verdict.c_str(), f.exponent);
-            }
-            lines.push_back(line);
-        }
-    };
-    addFits("growth of the time per sort (class the data allow; exponent b of t ~ n^b):",
-            a.timeFits, false);
+    addDisturbance(r, a, lines);
+    addFits("growth of the time per sort (class the data allow; exponent b of t ~ n^b):", r, a,
+            a.timeFits, false, lines);
     if (r.counts) {
-        addFits("growth of the operation counts (insertion and Shell counts search forward):",
-                a.countFits, true);
+        addFits("growth of the operation counts (insertion and Shell counts search forward):", r,
+                a, a.countFits, true, lines);
     }
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (!a.waited[i]) continue;
@@ -63,7 +223,9 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
                       r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
         lines.push_back(line);
     }
-    if (r.careful) {
+    addResolution(r, a, lines);
+    addPairs(r, a, lines);
+    if (r.careful && a.pairs.empty()) {
         if (a.overlaps.empty()) {
             lines.push_back("no two routines' min-max ranges overlap at any size");
         } else {

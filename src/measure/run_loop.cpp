@@ -74,10 +74,6 @@ void checkTurn(Turn& turn, const Routine& routine, int size, int k, int batch,
 
 }  // namespace
 
-bool preempted(double wallNs, double cpuNs) {
-    return wallNs > cpuNs * (1.0 + preemptionShare) + preemptionFloorNs;
-}
-
 RunLoop::RunLoop(const RunPlan& plan, Console& console, RunSink& sink)
     : plan_(plan),
       console_(console),

@@ -13,6 +13,7 @@
 #include "console.h"
 #include "guarded_arrays.h"
 #include "inputs.h"
+#include "preemption.h"
 #include "routine.h"
 #include "sink.h"
 
@@ -85,15 +86,5 @@ private:
     int completeSizes_ = 0;
     int completeRounds_ = 0;
 };
-
-// A careful turn whose elapsed time exceeds its CPU time by more than this share (plus
-// preemptionFloorNs, the clocks' own jitter on a short turn) lost the processor to other work
-// meanwhile; it runs again, at most maxReruns times, and the last run counts.
-constexpr double preemptionShare = 0.01;
-constexpr double preemptionFloorNs = 20e3;
-constexpr int maxReruns = 3;
-
-// True when a turn of this wall and CPU time (nanoseconds) was preempted.
-bool preempted(double wallNs, double cpuNs);
 
 }  // namespace kestrova

@@ -1,30 +1,88 @@
-// A run record's analysis, point by point and routine by routine.
+// A run record's analysis: point by point, routine by routine, and pair by pair.
 #include "record_analysis.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
 
 namespace kestrova {
 
-RecordAnalysis analyseRecord(const RunRecord& r) {
+namespace {
+
+// Growth from the wall times' medians, or from the CPU times' where other work disturbed the
+// wall times: CPU time is not lengthened by waiting for the processor.
+void fitRoutine(const RunRecord& r, std::size_t i, RecordAnalysis& a) {
+    const std::vector<double> n(r.sizes.begin(), r.sizes.end());
+    std::vector<double> times, noise, cpuTimes, cpuNoise, counts;
+    bool haveCpu = true;
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        const PointRecord& p = r.points[i][k];
+        times.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)));
+        if (p.wall.size() > 1) noise.push_back(medianLogError(p.wall));
+        if (p.cpu.empty()) {
+            haveCpu = false;
+        } else {
+            cpuTimes.push_back(median(p.cpu));
+            if (p.cpu.size() > 1) cpuNoise.push_back(medianLogError(p.cpu));
+        }
+        counts.push_back(static_cast<double>(p.count));
+    }
+    a.fitFromCpu[i] = haveCpu && a.disturbedPoints[i] > 0 && !a.waited[i];
+    a.timeFits[i] = a.fitFromCpu[i] ? fitGrowth(n, cpuTimes, cpuNoise) : fitGrowth(n, times, noise);
+    if (r.counts && r.routines[i].sortIndex >= 0) a.countFits[i] = fitGrowth(n, counts, {});
+}
+
+// The pairs of routines compared: all of them for a few routines, else each with its neighbour
+// in the order of their median times over the sizes.
+std::vector<std::pair<int, int>> comparedPairs(const RunRecord& r, const RecordAnalysis& a) {
+    const int routines = static_cast<int>(r.routines.size());
+    std::vector<std::pair<int, int>> pairs;
+    if (static_cast<std::size_t>(routines) <= allPairsUpTo) {
+        for (int x = 0; x < routines; ++x) {
+            for (int y = x + 1; y < routines; ++y)
+                pairs.emplace_back(x, y);
+        }
+        return pairs;
+    }
+    std::vector<double> typical(static_cast<std::size_t>(routines), 0.0);
+    for (int i = 0; i < routines; ++i) {
+        std::vector<double> medians;
+        for (const Aggregates& s : a.stats[i])
+            medians.push_back(s.median);
+        typical[i] = medians.empty() ? 0.0 : median(medians);
+    }
+    std::vector<int> order(static_cast<std::size_t>(routines));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return typical[x] < typical[y]; });
+    for (std::size_t j = 1; j < order.size(); ++j)
+        pairs.emplace_back(std::min(order[j - 1], order[j]), std::max(order[j - 1], order[j]));
+    return pairs;
+}
+
+// The batches of routine i, size by size.
+std::vector<std::vector<double>> batchesOf(const RunRecord& r, std::size_t i) {
+    std::vector<std::vector<double>> batches;
+    for (const PointRecord& p : r.points[i])
+        batches.push_back(p.wall);
+    return batches;
+}
+
+}  // namespace
+
+RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     RecordAnalysis a;
     const std::size_t routines = r.routines.size();
-    const std::vector<int>& sizes = r.sizes;
-    const std::vector<double> n(sizes.begin(), sizes.end());
+    const std::size_t sizes = r.sizes.size();
     a.stats.assign(routines, {});
+    a.quality.assign(routines, {});
     a.timeFits.assign(routines, {});
     a.countFits.assign(routines, {});
-    for (std::size_t i = 0; i < routines; ++i) {
-        std::vector<double> times, noise, counts;
-        for (std::size_t k = 0; k < sizes.size(); ++k) {
-            const PointRecord& p = r.points[i][k];
-            a.stats[i].push_back(aggregate(p.wall));
-            times.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)));
-            if (p.wall.size() > 1) noise.push_back(medianLogError(p.wall));
-            counts.push_back(static_cast<double>(p.count));
-        }
-        a.timeFits[i] = fitGrowth(n, times, noise);
-        if (r.counts && r.routines[i].sortIndex >= 0) a.countFits[i] = fitGrowth(n, counts, {});
-    }
+    a.fitFromCpu.assign(routines, false);
+    a.disturbedPoints.assign(routines, 0);
+
+    // Who waited: their own CPU share, against the run's.
     for (std::size_t i = 0; i < routines; ++i) {
         double cpu = 0, wall = 0;
         for (const PointRecord& p : r.points[i]) {
@@ -35,21 +93,112 @@ RecordAnalysis analyseRecord(const RunRecord& r) {
         }
         a.cpuShare.push_back(wall > 0 ? cpu / wall : 1.0);
     }
-    const double typical = a.cpuShare.empty() ? 1.0 : median(a.cpuShare);
+    const double typicalShare = a.cpuShare.empty() ? 1.0 : median(a.cpuShare);
     for (double share : a.cpuShare)
-        a.waited.push_back(share < 0.5 && share < typical / 2);
-    if (!r.careful) return a;
-    for (std::size_t x = 0; x < routines; ++x) {
-        for (std::size_t y = x + 1; y < routines; ++y) {
-            RecordAnalysis::Overlap o{static_cast<int>(x), static_cast<int>(y), {}};
-            for (std::size_t k = 0; k < sizes.size(); ++k) {
+        a.waited.push_back(share < 0.5 && share < typicalShare / 2);
+
+    // Each point's aggregates and its own evidence; the run's lost share.
+    double lost = 0, total = 0;
+    std::vector<double> steps;
+    for (std::size_t i = 0; i < routines; ++i) {
+        for (std::size_t k = 0; k < sizes; ++k) {
+            const PointRecord& p = r.points[i][k];
+            a.stats[i].push_back(aggregate(p.wall));
+            PointQuality q = pointQuality(p.wall, p.cpu);
+            // A routine that waits is slowed by itself, not by other work.
+            if (a.waited[i]) q.disturbed = false;
+            a.quality[i].push_back(q);
+            if (a.waited[i]) continue;
+            ++a.points;
+            a.batchesRecorded += q.batches;
+            a.batchesPreempted += q.preempted;
+            if (q.disturbed) {
+                ++a.disturbed;
+                ++a.disturbedPoints[i];
+            }
+            if (q.twoSpeeds) {
+                ++a.twoSpeedPoints;
+                steps.push_back(q.speedRatio);
+            }
+            for (std::size_t b = 0; b < p.wall.size() && b < p.cpu.size(); ++b) {
+                total += p.wall[b];
+                lost += std::max(0.0, p.wall[b] - p.cpu[b]);
+            }
+        }
+    }
+    a.lostShare = total > 0 ? lost / total : 0;
+    if (!steps.empty()) a.speedStep = median(steps);
+    for (std::size_t i = 0; i < routines; ++i)
+        fitRoutine(r, i, a);
+
+    const std::vector<std::pair<int, int>> pairs = comparedPairs(r, a);
+    if (r.careful) {
+        for (const auto& [x, y] : pairs) {
+            RecordAnalysis::Overlap o{x, y, {}};
+            for (std::size_t k = 0; k < sizes; ++k) {
                 const Aggregates &p = a.stats[x][k], &q = a.stats[y][k];
-                if (p.min <= q.max && q.min <= p.max) o.sizes.push_back(sizes[k]);
+                if (p.min <= q.max && q.min <= p.max) o.sizes.push_back(r.sizes[k]);
             }
             if (!o.sizes.empty()) a.overlaps.push_back(o);
         }
     }
+
+    // Which is faster: careful runs with batches enough for a test.
+    a.fastest.assign(sizes, -1);
+    if (r.careful && r.batches >= minVerdictBatches) {
+        for (const auto& [x, y] : pairs)
+            a.pairs.push_back({x, y, verdictsAcrossSizes(batchesOf(r, x), batchesOf(r, y))});
+        for (std::size_t k = 0; k < sizes; ++k) {
+            // The least median, if every comparison it is in says it is faster there.
+            int best = -1;
+            for (std::size_t i = 0; i < routines; ++i) {
+                if (best < 0 || a.stats[i][k].median < a.stats[best][k].median)
+                    best = static_cast<int>(i);
+            }
+            int beaten = 0;
+            bool lost = false;
+            for (const RecordAnalysis::Pair& pair : a.pairs) {
+                if (pair.first != best && pair.second != best) continue;
+                const Verdict v = pair.sizes[k].verdict;
+                const bool bestWins =
+                    pair.first == best ? v == Verdict::slower : v == Verdict::faster;
+                if (bestWins) {
+                    ++beaten;
+                } else {
+                    lost = true;
+                }
+            }
+            const bool allPairs = routines <= allPairsUpTo;
+            if (!lost && beaten > 0 &&
+                (!allPairs || beaten == static_cast<int>(routines) - 1))
+                a.fastest[k] = best;
+        }
+    }
+
+    if (reference >= 0 && reference < static_cast<int>(routines)) {
+        a.reference = reference;
+        const std::vector<std::vector<double>> base = batchesOf(r, reference);
+        for (std::size_t i = 0; i < routines; ++i)
+            a.relative.push_back(verdictsAcrossSizes(base, batchesOf(r, i)));
+    }
     return a;
+}
+
+std::string verdictPhrase(const SizeVerdict& v) {
+    if (v.verdict == Verdict::untested) return "not tested";
+    if (v.verdict == Verdict::alike) return "cannot be told apart";
+    // Faster: the other takes 1/ratio times as long; slower: this one takes ratio times as long.
+    const bool faster = v.verdict == Verdict::faster;
+    const double estimate = faster ? 1 / v.ratio.ratio : v.ratio.ratio;
+    const double low = faster ? 1 / v.ratio.high : v.ratio.low;
+    const double high = faster ? 1 / v.ratio.low : v.ratio.high;
+    // A tenth of a percent where the difference is small, whole percents above 10 %.
+    const int decimals = 100 * (high - 1) < 10 ? 1 : 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s by %.*f %% (%.*f\xE2\x80\x93%.*f %%)",
+                  faster ? "faster" : "slower", decimals, 100 * (estimate - 1), decimals,
+                  100 * (low - 1), decimals, 100 * (high - 1));
+    return text;
 }
 
 }  // namespace kestrova

@@ -1,20 +1,35 @@
-// What a run record's measurements say: each point's aggregates, each routine's growth, and the
-// sizes where two routines' ranges overlap.
+// What a run record's measurements say: each point's aggregates and its own evidence (batches
+// other work interrupted, the differences it can resolve, two speed states), each routine's
+// growth (from CPU time where other work disturbed its wall times), the run's disturbed share,
+// and, for careful runs, which routine is faster than which at each size by a test.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "fit.h"
+#include "point_quality.h"
 #include "record.h"
+#include "size_verdicts.h"
 #include "statistics.h"
 
 namespace kestrova {
 
+// Most routines whose every pair is compared; beyond it, only neighbours in the order of their
+// times, so that the cost stays linear in routines x sizes.
+constexpr std::size_t allPairsUpTo = 16;
+
 struct RecordAnalysis {
-    std::vector<std::vector<Aggregates>> stats;  // [routine][size], nanoseconds
-    std::vector<GrowthFit> timeFits, countFits;  // per routine
+    std::vector<std::vector<Aggregates>> stats;     // [routine][size], nanoseconds
+    std::vector<std::vector<PointQuality>> quality;  // [routine][size]
+    std::vector<GrowthFit> timeFits, countFits;      // per routine
+    // Per routine: its wall times were disturbed at some point, so its time verdict comes from
+    // the medians of its CPU times instead (which other work does not lengthen).
+    std::vector<bool> fitFromCpu;
+    std::vector<int> disturbedPoints;  // per routine
     // Per pair of routines (first < second, in the record's order), the sizes where their
-    // min-max ranges over the batches overlap. Careful runs only.
+    // min-max ranges over the batches overlap. Careful runs only; all pairs up to allPairsUpTo
+    // routines, neighbours in the order of their times beyond.
     struct Overlap {
         int first, second;
         std::vector<int> sizes;
@@ -25,8 +40,35 @@ struct RecordAnalysis {
     std::vector<double> cpuShare;
     // Per routine, true when it waited: a CPU share below half, and below half the run's median.
     std::vector<bool> waited;
+
+    // The run as a whole: the share of its wall time that other work took (wall minus CPU time,
+    // where positive, over all wall time, of the routines that did not wait), its points, how
+    // many were disturbed, how many fell into two speed states and the usual step between them.
+    double lostShare = 0;
+    int points = 0, disturbed = 0, twoSpeedPoints = 0;
+    double speedStep = 1;
+    int batchesRecorded = 0, batchesPreempted = 0;
+
+    // Careful runs of at least minVerdictBatches batches: each compared pair, the second against
+    // the first, at every size (Holm-corrected across the sizes).
+    struct Pair {
+        int first, second;
+        std::vector<SizeVerdict> sizes;
+    };
+    std::vector<Pair> pairs;
+    // Per size, the routine faster than every other there by these tests, or -1.
+    std::vector<int> fastest;
+    // With a reference routine (--relative-to): every routine against it at every size; the
+    // reference's own row holds ratios of 1.
+    int reference = -1;
+    std::vector<std::vector<SizeVerdict>> relative;  // [routine][size]
 };
 
-RecordAnalysis analyseRecord(const RunRecord& record);
+// `reference`: the routine the others are compared with (--relative-to), or -1.
+RecordAnalysis analyseRecord(const RunRecord& record, int reference = -1);
+
+// "faster by 12 % (9–15 %)", "slower by 8 % (3–14 %)" or "cannot be told apart" for b against a,
+// read as: the slower one takes that much longer.
+std::string verdictPhrase(const SizeVerdict& verdict);
 
 }  // namespace kestrova

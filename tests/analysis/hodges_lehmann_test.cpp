@@ -37,7 +37,7 @@ struct ShiftCase {
     std::vector<double> x, y;
     double level;
     double value, low, high, coverage;
-    Method method;
+    TestMethod method;
 };
 
 TEST(HodgesLehmannShift, PublishedExamplesAndEdges) {
@@ -48,21 +48,21 @@ TEST(HodgesLehmannShift, PublishedExamplesAndEdges) {
     const std::vector<double> atTerm = {0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
     const ShiftCase cases[] = {
         {"Hollander and Wolfe's permeability", early, atTerm, 0.95, 0.305, -0.15, 0.76,
-         1 - 2 * 0.01998001998001998, Method::Exact},
+         1 - 2 * 0.01998001998001998, TestMethod::Exact},
         // By hand: the differences are 1, 2, 2, 3, 3, 3, 4, 4, 5. 2 P(U <= 0) = 2/20 = 0.1, so the
         // extreme differences make a 90 % interval and nothing makes a 95 % one.
-        {"three against three at 90 %", {1, 2, 3}, {4, 5, 6}, 0.90, 3, 1, 5, 0.9, Method::Exact},
-        {"three against three at 95 %", {1, 2, 3}, {4, 5, 6}, 0.95, 3, -inf, inf, 1, Method::Exact},
-        {"identical samples", run(9, 1), run(9, 1), 0.95, 0, -3, 3, 0.9587, Method::Normal},
-        {"every value tied", {2, 2, 2}, {2, 2}, 0.95, 0, 0, 0, 1, Method::Normal},
+        {"three against three at 90 %", {1, 2, 3}, {4, 5, 6}, 0.90, 3, 1, 5, 0.9, TestMethod::Exact},
+        {"three against three at 95 %", {1, 2, 3}, {4, 5, 6}, 0.95, 3, -inf, inf, 1, TestMethod::Exact},
+        {"identical samples", run(9, 1), run(9, 1), 0.95, 0, -3, 3, 0.9587, TestMethod::Normal},
+        {"every value tied", {2, 2, 2}, {2, 2}, 0.95, 0, 0, 0, 1, TestMethod::Normal},
         // x alone against 1..9: the differences are 0.5..8.5; U is uniform on 0..9, whose tails
         // never reach 2.5 %.
-        {"one sample of size 1", {0.5}, run(9, 1), 0.95, 4.5, -inf, inf, 1, Method::Exact},
-        {"x empty", {}, {1, 2}, 0.95, nan, -inf, inf, 1, Method::None},
-        {"y empty", {1}, {}, 0.95, nan, -inf, inf, 1, Method::None},
-        {"not finite", {1, nan}, {1, 2}, 0.95, nan, -inf, inf, 1, Method::None},
-        {"level 1", {1, 2}, {3, 4}, 1, nan, -inf, inf, 1, Method::None},
-        {"level 0", {1, 2}, {3, 4}, 0, nan, -inf, inf, 1, Method::None},
+        {"one sample of size 1", {0.5}, run(9, 1), 0.95, 4.5, -inf, inf, 1, TestMethod::Exact},
+        {"x empty", {}, {1, 2}, 0.95, nan, -inf, inf, 1, TestMethod::None},
+        {"y empty", {1}, {}, 0.95, nan, -inf, inf, 1, TestMethod::None},
+        {"not finite", {1, nan}, {1, 2}, 0.95, nan, -inf, inf, 1, TestMethod::None},
+        {"level 1", {1, 2}, {3, 4}, 1, nan, -inf, inf, 1, TestMethod::None},
+        {"level 0", {1, 2}, {3, 4}, 0, nan, -inf, inf, 1, TestMethod::None},
     };
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +83,7 @@ struct CentreCase {
     std::vector<double> d;
     double level;
     double value, low, high;
-    Method method;
+    TestMethod method;
 };
 
 TEST(HodgesLehmannCentre, PublishedExamplesAndEdges) {
@@ -97,15 +97,15 @@ TEST(HodgesLehmannCentre, PublishedExamplesAndEdges) {
     for (std::size_t i = 0; i < before.size(); ++i)
         hamilton.push_back(before[i] - after[i]);
     const CentreCase cases[] = {
-        {"Hamilton depression scale", hamilton, 0.95, 0.46, 0.010, 0.786, Method::Exact},
+        {"Hamilton depression scale", hamilton, 0.95, 0.46, 0.010, 0.786, TestMethod::Exact},
         // By hand: the Walsh averages of 1, 2, 4 are 1, 1.5, 2, 2.5, 3, 4. 2 P(W+ <= 0) = 1/4:
         // the extremes make a 75 % interval.
-        {"three differences at 75 %", {1, 2, 4}, 0.75, 2.25, 1, 4, Method::Exact},
-        {"three differences at 95 %", {1, 2, 4}, 0.95, 2.25, -inf, inf, Method::Exact},
-        {"one difference", {0.3}, 0.95, 0.3, -inf, inf, Method::Exact},
-        {"every difference zero", std::vector<double>(9, 0.0), 0.95, 0, 0, 0, Method::Normal},
-        {"empty", {}, 0.95, nan, -inf, inf, Method::None},
-        {"not finite", {1, inf}, 0.95, nan, -inf, inf, Method::None},
+        {"three differences at 75 %", {1, 2, 4}, 0.75, 2.25, 1, 4, TestMethod::Exact},
+        {"three differences at 95 %", {1, 2, 4}, 0.95, 2.25, -inf, inf, TestMethod::Exact},
+        {"one difference", {0.3}, 0.95, 0.3, -inf, inf, TestMethod::Exact},
+        {"every difference zero", std::vector<double>(9, 0.0), 0.95, 0, 0, 0, TestMethod::Normal},
+        {"empty", {}, 0.95, nan, -inf, inf, TestMethod::None},
+        {"not finite", {1, inf}, 0.95, nan, -inf, inf, TestMethod::None},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.name);

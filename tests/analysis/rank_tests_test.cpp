@@ -25,7 +25,7 @@ struct UCase {
     std::vector<double> x, y;
     Choice choice;
     double u, p;
-    Method method;
+    TestMethod method;
 };
 
 TEST(MannWhitney, PublishedExamplesAndEdges) {
@@ -38,11 +38,11 @@ TEST(MannWhitney, PublishedExamplesAndEdges) {
     const UCase cases[] = {
         // scipy.stats.mannwhitneyu's documentation: U = 17; exact p = 1/9, asymptotic 0.11135.
         {"scipy's example, exact", males, females, Choice::ExactWhereCheap, 17, 1.0 / 9,
-         Method::Exact},
+         TestMethod::Exact},
         {"scipy's example, asymptotic", males, females, Choice::NormalOnly, 17, 0.11134688653314041,
-         Method::Normal},
+         TestMethod::Normal},
         {"Hollander and Wolfe's permeability, two-sided", atTerm, early, Choice::ExactWhereCheap,
-         35, 2 * 0.12720612720612720, Method::Exact},
+         35, 2 * 0.12720612720612720, TestMethod::Exact},
         // Ties: midranks, and the variance they shrink, as scipy's asymptotic method computes it.
         {"ties",
          {1, 2, 2, 3, 3, 3},
@@ -50,36 +50,36 @@ TEST(MannWhitney, PublishedExamplesAndEdges) {
          Choice::ExactWhereCheap,
          1.5,
          0.026826219079541514,
-         Method::Normal},
+         TestMethod::Normal},
         // Nine batches each, every x below every y: the smallest p nine against nine can give.
         {"complete separation", run(9, 1), run(9, 100), Choice::ExactWhereCheap, 0, 2 / 48620.0,
-         Method::Exact},
+         TestMethod::Exact},
         {"complete separation, the other way", run(9, 100), run(9, 1), Choice::ExactWhereCheap, 81,
-         2 / 48620.0, Method::Exact},
+         2 / 48620.0, TestMethod::Exact},
         {"identical samples tie in pairs", run(9, 1), run(9, 1), Choice::ExactWhereCheap, 40.5, 1,
-         Method::Normal},
+         TestMethod::Normal},
         {"every value tied",
          {5, 5, 5},
          {5, 5, 5, 5},
          Choice::ExactWhereCheap,
          6,
          1,
-         Method::Normal},
+         TestMethod::Normal},
         // One x below nine y's: U is uniform on 0..9, so P(U <= 0) = 1/10.
-        {"one sample of size 1", {0.5}, run(9, 1), Choice::ExactWhereCheap, 0, 0.2, Method::Exact},
-        {"one against one", {1}, {2}, Choice::ExactWhereCheap, 0, 1, Method::Exact},
+        {"one sample of size 1", {0.5}, run(9, 1), Choice::ExactWhereCheap, 0, 0.2, TestMethod::Exact},
+        {"one against one", {1}, {2}, Choice::ExactWhereCheap, 0, 1, TestMethod::Exact},
         // U at the middle of 0..4: both tails hold 4/6, and p stops at 1.
-        {"U at its middle", {1, 4}, {2, 3}, Choice::ExactWhereCheap, 2, 1, Method::Exact},
-        {"x empty", {}, {1, 2}, Choice::ExactWhereCheap, 0, 1, Method::None},
-        {"y empty", {1, 2}, {}, Choice::ExactWhereCheap, 0, 1, Method::None},
-        {"NaN", {1, nan}, {1, 2}, Choice::ExactWhereCheap, 0, 1, Method::None},
+        {"U at its middle", {1, 4}, {2, 3}, Choice::ExactWhereCheap, 2, 1, TestMethod::Exact},
+        {"x empty", {}, {1, 2}, Choice::ExactWhereCheap, 0, 1, TestMethod::None},
+        {"y empty", {1, 2}, {}, Choice::ExactWhereCheap, 0, 1, TestMethod::None},
+        {"NaN", {1, nan}, {1, 2}, Choice::ExactWhereCheap, 0, 1, TestMethod::None},
         {"infinity",
          {1, 2},
          {1, std::numeric_limits<double>::infinity()},
          Choice::ExactWhereCheap,
          0,
          1,
-         Method::None},
+         TestMethod::None},
     };
     for (const UCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,12 +185,12 @@ TEST(MannWhitney, ExactUpToTheLimitAndCloseToTheNormalPastIt) {
         const std::vector<double> x = run(100, 0), y = run(100, slide);
         const MannWhitney exact = mannWhitney(x, y);
         const MannWhitney normal = mannWhitney(x, y, Choice::NormalOnly);
-        EXPECT_EQ(exact.method, Method::Exact);
-        EXPECT_EQ(normal.method, Method::Normal);
+        EXPECT_EQ(exact.method, TestMethod::Exact);
+        EXPECT_EQ(normal.method, TestMethod::Normal);
         EXPECT_NEAR(exact.p, normal.p, 0.002);
         EXPECT_GE(normal.p, exact.p * 0.99) << "the approximation does not overstate certainty";
     }
-    EXPECT_EQ(mannWhitney(run(100, 0), run(101, 0.5)).method, Method::Normal);
+    EXPECT_EQ(mannWhitney(run(100, 0), run(101, 0.5)).method, TestMethod::Normal);
 }
 
 struct WCase {
@@ -200,7 +200,7 @@ struct WCase {
     double wPlus;
     int n;
     double p;
-    Method method;
+    TestMethod method;
 };
 
 TEST(SignedRank, PublishedExamplesAndEdges) {
@@ -219,14 +219,14 @@ TEST(SignedRank, PublishedExamplesAndEdges) {
 
     const WCase cases[] = {
         {"Darwin's maize, exact", darwin, Choice::ExactWhereCheap, 96, 15, 0.041259765625,
-         Method::Exact},
+         TestMethod::Exact},
         {"Darwin's maize, normal", darwin, Choice::NormalOnly, 96, 15, 0.043772323763041174,
-         Method::Normal},
+         TestMethod::Normal},
         {"Hamilton depression scale", hamilton, Choice::ExactWhereCheap, 40, 9, 2 * 0.01953125,
-         Method::Exact},
+         TestMethod::Exact},
         // Nine rounds, b slower in every one: 2 / 2^9, the smallest nine rounds can give.
         {"every difference positive", run(9, 1), Choice::ExactWhereCheap, 45, 9, 2 / 512.0,
-         Method::Exact},
+         TestMethod::Exact},
         // Zeros are dropped and the rest tested exactly: six positive of six, 2 / 2^6.
         {"zeros dropped",
          {0, 1, 0, 2, 3, 4, 5, 6},
@@ -234,7 +234,7 @@ TEST(SignedRank, PublishedExamplesAndEdges) {
          21,
          6,
          2 / 64.0,
-         Method::Exact},
+         TestMethod::Exact},
         // Tied sizes: midranks and the normal approximation, as scipy.stats.wilcoxon(
         // mode="approx", correction=True) computes it (W- = 9 there).
         {"tied sizes",
@@ -243,25 +243,25 @@ TEST(SignedRank, PublishedExamplesAndEdges) {
          27,
          8,
          0.23222840692823477,
-         Method::Normal},
-        {"one difference", {3}, Choice::ExactWhereCheap, 1, 1, 1, Method::Exact},
-        {"every difference zero", {0, 0, 0}, Choice::ExactWhereCheap, 0, 0, 1, Method::Exact},
+         TestMethod::Normal},
+        {"one difference", {3}, Choice::ExactWhereCheap, 1, 1, 1, TestMethod::Exact},
+        {"every difference zero", {0, 0, 0}, Choice::ExactWhereCheap, 0, 0, 1, TestMethod::Exact},
         {"W+ at its middle, exact",
          {-1, 2, 3, -4},
          Choice::ExactWhereCheap,
          5,
          4,
          1,
-         Method::Exact},
+         TestMethod::Exact},
         {"W+ at its middle, normal",
          {-2, -1, 1, 2},
          Choice::ExactWhereCheap,
          5,
          4,
          1,
-         Method::Normal},
-        {"empty", {}, Choice::ExactWhereCheap, 0, 0, 1, Method::None},
-        {"NaN", {1, nan}, Choice::ExactWhereCheap, 0, 0, 1, Method::None},
+         TestMethod::Normal},
+        {"empty", {}, Choice::ExactWhereCheap, 0, 0, 1, TestMethod::None},
+        {"NaN", {1, nan}, Choice::ExactWhereCheap, 0, 0, 1, TestMethod::None},
     };
     for (const WCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,11 +331,11 @@ TEST(SignedRank, ExactUpToTheLimitAndCloseToTheNormalPastIt) {
             d[i] = -d[i];
         const SignedRank exact = signedRank(d);
         const SignedRank normal = signedRank(d, Choice::NormalOnly);
-        EXPECT_EQ(exact.method, Method::Exact);
+        EXPECT_EQ(exact.method, TestMethod::Exact);
         EXPECT_NEAR(exact.p, normal.p, 0.002);
         EXPECT_GE(normal.p, exact.p * 0.99) << "the approximation does not overstate certainty";
     }
-    EXPECT_EQ(signedRank(run(exactSignedRankLimit + 1, 1)).method, Method::Normal);
+    EXPECT_EQ(signedRank(run(exactSignedRankLimit + 1, 1)).method, TestMethod::Normal);
 }
 
 }  // namespace

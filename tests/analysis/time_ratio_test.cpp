@@ -31,8 +31,8 @@ TEST(CompareTimes, TheRatioIsBOverAWithTheTestBesideIt) {
     EXPECT_NEAR(slower.ratio, 1.9, 1e-12);
     EXPECT_LT(slower.low, 1.9);
     EXPECT_GT(slower.high, 1.9);
-    EXPECT_EQ(slower.testMethod, Method::Exact);
-    EXPECT_EQ(slower.intervalMethod, Method::Exact);
+    EXPECT_EQ(slower.testMethod, TestMethod::Exact);
+    EXPECT_EQ(slower.intervalMethod, TestMethod::Exact);
     EXPECT_GE(slower.coverage, 0.95);
 
     const TimeRatio same = compareTimes(wandering, wandering);
@@ -62,8 +62,8 @@ TEST(ComparePairedTimes, PairingByRoundSeesWhatTheRoundsSpreadHides) {
 
     const TimeRatio paired = comparePairedTimes(wandering, b);
     EXPECT_NEAR(paired.p, 2 / 512.0, 1e-15) << "the smallest nine rounds can give";
-    EXPECT_EQ(paired.testMethod, Method::Exact);
-    EXPECT_EQ(paired.intervalMethod, Method::Exact);
+    EXPECT_EQ(paired.testMethod, TestMethod::Exact);
+    EXPECT_EQ(paired.intervalMethod, TestMethod::Exact);
     EXPECT_NEAR(paired.ratio, 1.104, 1e-3);
     EXPECT_GT(paired.low, 1.1);
     EXPECT_LT(paired.high, 1.108);
@@ -95,13 +95,13 @@ TEST(CompareTimes, TimesThatAreNotPositiveAndFiniteCompareNothing) {
             EXPECT_EQ(r.low, 0);
             EXPECT_EQ(r.high, inf);
             EXPECT_EQ(r.p, 1);
-            EXPECT_EQ(r.testMethod, Method::None);
-            EXPECT_EQ(r.intervalMethod, Method::None);
+            EXPECT_EQ(r.testMethod, TestMethod::None);
+            EXPECT_EQ(r.intervalMethod, TestMethod::None);
         }
     }
     const TimeRatio unequal = comparePairedTimes({1, 2, 3}, {1, 2});
-    EXPECT_EQ(unequal.testMethod, Method::None) << "paired lists of different lengths";
-    EXPECT_EQ(compareTimes({1, 2, 3}, {1.5, 2.5}).testMethod, Method::Exact)
+    EXPECT_EQ(unequal.testMethod, TestMethod::None) << "paired lists of different lengths";
+    EXPECT_EQ(compareTimes({1, 2, 3}, {1.5, 2.5}).testMethod, TestMethod::Exact)
         << "apart they may differ";
 }
 

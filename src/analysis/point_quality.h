@@ -1,0 +1,33 @@
+// What a point's batches say about themselves: how many other work interrupted, whether that
+// makes the point untrustworthy, the smallest difference of times they can tell apart, and
+// whether they fell into two speed states.
+#pragma once
+
+#include <vector>
+
+namespace kestrova {
+
+struct PointQuality {
+    int batches = 0;
+    int preempted = 0;       // batches whose wall time the preemption rule says was lost
+    bool disturbed = false;  // at least half were: the median batch itself is one of them
+    // The smallest ratio of times (1.03 for 3 %) by which another point measured as this one was
+    // would be told apart from it: exp(1.96 * 1.023 * s * sqrt(2 / k)), with s the robust spread
+    // of the log times (1.4826 times their median absolute deviation) and k the batches; 1.023
+    // is the Hodges-Lehmann estimate's loss against a mean on normal data. NaN below 2 batches.
+    double resolution = 0;
+    // The batches fell into two groups of times, each of at least two batches, the slower at
+    // least 15 % above the faster and the gap between them wider than four times the spread
+    // within the groups: the machine switched speed while the point was measured.
+    bool twoSpeeds = false;
+    double speedRatio = 1;  // the slower group's median over the faster's, when twoSpeeds
+};
+
+// `wall` and `cpu`: nanoseconds per sort, one per batch, in the order run (cpu may be empty).
+PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu);
+
+// The robust spread of the logarithms of positive values: 1.4826 times their median absolute
+// deviation, which a standard deviation equals on normal data; 0 below two values.
+double robustLogSpread(const std::vector<double>& values);
+
+}  // namespace kestrova

@@ -1,0 +1,37 @@
+// One routine against another at every size of a run: the ratio of their times with its
+// interval, and "faster" or "slower" only where the test, corrected for asking at every size,
+// says so.
+#pragma once
+
+#include <vector>
+
+#include "time_ratio.h"
+
+namespace kestrova {
+
+enum class Verdict {
+    untested,  // too few batches on one side: no test is possible, and none is guessed
+    alike,     // the test does not reject: the two cannot be told apart
+    faster,    // b takes less time than a
+    slower,    // b takes more time than a
+};
+
+struct SizeVerdict {
+    TimeRatio ratio;        // b's time over a's, with its 95 % interval and its U test
+    double adjustedP = 1;   // the test's p, Holm-corrected across the sizes compared
+    Verdict verdict = Verdict::untested;
+};
+
+// Fewest batches on each side for a verdict: the U test of fewer cannot reach the levels a
+// correction across sizes asks for.
+constexpr int minVerdictBatches = 5;
+
+// b against a at each size: a[k] and b[k] are the batches (nanoseconds) at size k. Each size's
+// ratio b/a from compareTimes (Mann-Whitney's test, Hodges-Lehmann's estimate on log times); the
+// p-values of the sizes with enough batches Holm-corrected together; "faster" or "slower" where
+// the corrected p is at most `alpha`.
+std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<double>>& a,
+                                             const std::vector<std::vector<double>>& b,
+                                             double alpha = 0.05);
+
+}  // namespace kestrova
