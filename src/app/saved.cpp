@@ -4,11 +4,11 @@
 #include <FL/Fl_Select_Browser.H>
 
 #include <cstdio>
+#include <new>
 
 #include "SortGraph.h"
 #include "console.h"
 #include "globals.h"
-#include "json_reader.h"
 #include "run_file.h"
 #include "window_record.h"
 
@@ -24,11 +24,18 @@ bool refuse(std::string& refusal, const std::string& line) {
 }  // namespace
 
 bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal) {
-    std::string text, why;
+    std::string why;
     kestrova::RunRecord record;
-    if (!kestrova::readSavedRun(path, text, why))
+    kestrova::RunFileRead read;
+    try {
+        read = kestrova::readSavedRun(path, record, why);
+    } catch (const std::bad_alloc&) {
+        // What was read so far is freed again: the runs already open, and the window, stay.
+        return refuse(refusal, "Cannot open " + path + ": it needs more memory than is left.");
+    }
+    if (read == kestrova::RunFileRead::unreadable)
         return refuse(refusal, "Cannot open " + path + ": " + why + ".");
-    if (!kestrova::readRecord(text, record, why)) {
+    if (read == kestrova::RunFileRead::notARun) {
         return refuse(refusal, "Cannot open " + path +
                                    ": it is not a run that kestrova-batch saved (" + why + ").");
     }

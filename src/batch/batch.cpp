@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "json_reader.h"
 #include "memory.h"
 #include "record_analysis.h"
 #include "record_sink.h"
@@ -42,17 +41,17 @@ bool writeOutputs(Outputs& outputs, const RunRecord& record, const RecordAnalysi
 }
 
 int replot(const Request& request) {
-    std::string text, why;
-    if (!readSavedRun(request.replot, text, why)) {
+    RunRecord record;
+    std::string why;
+    const RunFileRead read = readSavedRun(request.replot, record, why);
+    if (read == RunFileRead::unreadable) {
         printError("cannot read " + request.replot + ": " + why);
         return statusUsage;
     }
-    RunRecord record;
-    if (!readRecord(text, record, why)) {
+    if (read == RunFileRead::notARun) {
         printError(request.replot + " is not a run that kestrova-batch wrote: " + why + ".");
         return statusUsage;
     }
-    text = std::string();
     if (request.outputs.png && !record.hasTheFive()) {
         printError(
             "--png draws the control window's plot, which needs all five routines; this run "

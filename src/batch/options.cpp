@@ -163,7 +163,7 @@ void declareOptions(CLI::App& app, Words& o) {
         "max, mean, stddev and cv beside it");
     app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
         ->check(CLI::Validator(notWholeNumber, ""))
-        ->check(CLI::Range(1, 1000))
+        ->check(CLI::Range(1, maxBatches))
         ->needs(careful)
         ->capture_default_str();
 }
