@@ -56,6 +56,11 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
                 a.countFits, true);
     }
     if (r.careful) {
+        if (a.neighboursOnly) {
+            lines.push_back(
+                "of " + std::to_string(r.routines.size()) +
+                " routines, only those next in the order of their medians are compared");
+        }
         if (a.overlaps.empty()) {
             lines.push_back("no two routines' min-max ranges overlap at any size");
         } else {

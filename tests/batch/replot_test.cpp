@@ -206,4 +206,56 @@ TEST(Replot, ControlCharactersOfAFileNeverReachTheTerminal) {
     }
 }
 
+// Thousands of routines in a saved careful run, all of whose ranges overlap: every pair would make
+// millions of overlaps (4,000 routines took 2.1 GB for --report); neighbours by median make at most
+// one pair fewer than the routines at each size, and every output is written.
+TEST(Replot, ManyRoutinesCostLinearTimeAndMemoryInEveryOutput) {
+    Folder folder;
+    Json run = savedRun(folder);
+    constexpr int routineCount = 3000, sizeCount = 3;
+    Json names = Json::array(), entries = Json::array();
+    for (int i = 0; i < routineCount; ++i)
+        names.push_back("r" + std::to_string(i));
+    for (int k = 0; k < sizeCount; ++k) {
+        for (int i = 0; i < routineCount; ++i) {
+            for (int b = 0; b < 2; ++b) {
+                // Medians apart, ranges all overlapping one another.
+                const double t = (b == 0 ? 1000.0 : 5000.0) + i * 0.25 + k * 10;
+                entries.push_back({{"name", "r"},
+                                   {"routine", names[i]},
+                                   {"size_index", k},
+                                   {"size", 10 * (k + 1)},
+                                   {"run_type", "iteration"},
+                                   {"repetitions", 2},
+                                   {"repetition_index", b},
+                                   {"iterations", 1},
+                                   {"real_time", t},
+                                   {"cpu_time", t},
+                                   {"time_unit", "ns"}});
+            }
+        }
+    }
+    run["context"]["routines"] = names;
+    run["context"]["counts"] = false;
+    run["benchmarks"] = entries;
+    run.erase("overlaps");
+    writeText(folder.path("many.json"), run.dump());
+
+    const Outcome o = runProgram(folder, {"--replot", "many.json", "--csv", "many.csv", "--json",
+                                          "again.json", "--report", "many.html"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(split(readText(folder.path("many.csv")), '\n').size(), 1u + sizeCount);
+    const Json again = Json::parse(readText(folder.path("again.json")));
+    ASSERT_TRUE(again["overlaps"].is_array());
+    EXPECT_LE(again["overlaps"].size(), static_cast<std::size_t>((routineCount - 1) * sizeCount));
+    EXPECT_GE(again["overlaps"].size(), static_cast<std::size_t>(routineCount - 1))
+        << "every neighbour overlaps";
+    EXPECT_EQ(again["overlaps"][0]["routines"], Json::array({"r0", "r1"}));
+    EXPECT_EQ(again["overlaps_compare"],
+              "routines next to each other in the order of their medians");
+    EXPECT_NE(readText(folder.path("many.html"))
+                  .find("only those next to each other in the order of their medians"),
+              std::string::npos);
+}
+
 }  // namespace
