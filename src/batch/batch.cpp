@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "memory.h"
@@ -143,7 +144,15 @@ int measureAndWrite(const Request& request) {
 }  // namespace
 
 int runBatch(const Request& request) {
-    return request.replot.empty() ? measureAndWrite(request) : replot(request);
+    try {
+        return request.replot.empty() ? measureAndWrite(request) : replot(request);
+    } catch (const std::bad_alloc&) {
+        // Reading a key file or a saved run, or the analysis, needed more than the machine has.
+        // The outputs were closed on the way here: each temporary file is gone, and a file
+        // already written stays whole. The message allocates nothing.
+        printFixedError("out of memory; every file not yet complete is removed.");
+        return statusFailed;
+    }
 }
 
 }  // namespace kestrova
