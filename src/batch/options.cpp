@@ -142,8 +142,9 @@ void declareOptions(CLI::App& app, Words& o) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--keys", o.keys,
-                   "Sort the keys of FILE (one number per line) instead of an order's; sizes are "
-                   "its prefixes, --upper (default: all of them) at most its length")
+                   "Sort the keys of FILE (- for standard input; one number per line) instead of "
+                   "an order's; sizes are its prefixes, --upper (default: all of them) at most its "
+                   "length; the lines after the keys --upper needs are not read")
         ->type_name("FILE");
     app.add_option("--save-keys", o.saveKeys,
                    "Write the run's keys to FILE, one per line (for an order made per size, the "
