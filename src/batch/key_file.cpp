@@ -95,9 +95,8 @@ private:
     // One line without its '\n'; false with the refusal.
     bool line(std::string_view whole);
     bool tooLong() {
-        refusal_ = lineMessage(source_, number_ + 1,
-                               "longer than 4096 characters, more than a "
-                               "number needs");
+        const char* const why = "longer than 4096 characters, more than a number needs";
+        refusal_ = lineMessage(source_, number_ + 1, why);
         return false;
     }
 
