@@ -4,33 +4,50 @@
 #include <FL/Fl_Select_Browser.H>
 
 #include <cstdio>
+#include <new>
 
 #include "SortGraph.h"
+#include "console.h"
 #include "globals.h"
-#include "json_reader.h"
 #include "run_file.h"
 #include "window_record.h"
 
+namespace {
+
+bool refuse(std::string& refusal, const std::string& line) {
+    // The line quotes the file's fields and names: none of their control characters reaches the
+    // console.
+    refusal = kestrova::terminalText(line);
+    return false;
+}
+
+}  // namespace
+
 bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal) {
-    std::string text, why;
+    std::string why;
     kestrova::RunRecord record;
-    if (!kestrova::readSavedRun(path, text, why)) {
-        refusal = "Cannot open " + path + ": " + why + ".";
-        return false;
+    kestrova::RunFileRead read;
+    try {
+        read = kestrova::readSavedRun(path, record, why);
+    } catch (const std::bad_alloc&) {
+        // What was read so far is freed again: the runs already open, and the window, stay.
+        return refuse(refusal, "Cannot open " + path + ": it needs more memory than is left.");
     }
-    if (!kestrova::readRecord(text, record, why)) {
-        refusal =
-            "Cannot open " + path + ": it is not a run that kestrova-batch saved (" + why + ").";
-        return false;
+    if (read == kestrova::RunFileRead::unreadable)
+        return refuse(refusal, "Cannot open " + path + ": " + why + ".");
+    if (read == kestrova::RunFileRead::notARun) {
+        return refuse(refusal, "Cannot open " + path +
+                                   ": it is not a run that kestrova-batch saved (" + why + ").");
     }
     run.record = kestrova::windowRecord(record);
     if (!run.record) {
         std::string names;
         for (const kestrova::RecordRoutine& routine : record.routines)
             names += (names.empty() ? "" : ", ") + routine.name;
-        refusal = "Cannot open " + path +
-                  ": the graph window plots the five routines, and this run timed " + names + ".";
-        return false;
+        return refuse(refusal, "Cannot open " + path +
+                                   ": the graph window plots the five routines, and this run "
+                                   "timed " +
+                                   names + ".");
     }
     run.line = kestrova::runLabels(record.inputs).browserLine;
     return true;

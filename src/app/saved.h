@@ -11,7 +11,8 @@ struct SavedRun {
     std::string line;  // the browser line a run of its inputs would have
 };
 
-// Reads the saved run at `path`; false with the console line that says why it is not one.
+// Reads the saved run at `path`; false with the console line that says why it is not one, its
+// control characters shown as '?' (terminalText).
 bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal);
 
 // Opens each path into the list (kestrova::sortGraphs and the browser), the last one selected;

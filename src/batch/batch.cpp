@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
-#include "json_reader.h"
 #include "memory.h"
 #include "record_analysis.h"
 #include "record_sink.h"
@@ -41,17 +41,17 @@ bool writeOutputs(Outputs& outputs, const RunRecord& record, const RecordAnalysi
 }
 
 int replot(const Request& request) {
-    std::string text, why;
-    if (!readSavedRun(request.replot, text, why)) {
+    RunRecord record;
+    std::string why;
+    const RunFileRead read = readSavedRun(request.replot, record, why);
+    if (read == RunFileRead::unreadable) {
         printError("cannot read " + request.replot + ": " + why);
         return statusUsage;
     }
-    RunRecord record;
-    if (!readRecord(text, record, why)) {
+    if (read == RunFileRead::notARun) {
         printError(request.replot + " is not a run that kestrova-batch wrote: " + why + ".");
         return statusUsage;
     }
-    text = std::string();
     if (request.outputs.png && !record.hasTheFive()) {
         printError(
             "--png draws the control window's plot, which needs all five routines; this run "
@@ -161,7 +161,15 @@ int measureAndWrite(const Request& request) {
 }  // namespace
 
 int runBatch(const Request& request) {
-    return request.replot.empty() ? measureAndWrite(request) : replot(request);
+    try {
+        return request.replot.empty() ? measureAndWrite(request) : replot(request);
+    } catch (const std::bad_alloc&) {
+        // Reading a key file or a saved run, or the analysis, needed more than the machine has.
+        // The outputs were closed on the way here: each temporary file is gone, and a file
+        // already written stays whole. The message allocates nothing.
+        printFixedError("out of memory; every file not yet complete is removed.");
+        return statusFailed;
+    }
 }
 
 }  // namespace kestrova

@@ -8,7 +8,8 @@ namespace kestrova {
 
 // Runs (or redraws) and writes the requested files; returns the exit status: a Status, or
 // 128 + the signal that stopped the run. Diagnostics on stderr, data on stdout only where "-"
-// asks for it.
+// asks for it. Memory that runs out anywhere (a key file, a saved run, the analysis) ends it
+// with one line and statusFailed; no file is left half-written.
 int runBatch(const Request& request);
 
 }  // namespace kestrova

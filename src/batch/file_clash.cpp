@@ -1,4 +1,6 @@
 // The files of a request that would meet: an output over an input, or two outputs in one file.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "options.h"
@@ -19,9 +21,8 @@ std::filesystem::path resolved(const std::string& name) {
     return error ? fs::path() : place;
 }
 
-// True when two names reach one file. "-" (standard output) matches only itself.
+// True when two names reach one file. Neither is written through a descriptor.
 bool sameFile(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b;
     const std::filesystem::path pa = resolved(a), pb = resolved(b);
     return pa.empty() || pb.empty() ? a == b : pa == pb;
 }
@@ -29,7 +30,22 @@ bool sameFile(const std::string& a, const std::string& b) {
 struct NamedFile {
     std::string option;  // "--csv"
     std::string path;
+    int descriptor = -1;  // an output written through a descriptor: "-" is 1 (descriptorNamed)
 };
+
+// True when two outputs, one of them written through a descriptor, reach one file: the same
+// descriptor, or one regular file under two descriptors or a descriptor and a name. Two
+// descriptors of one terminal or pipe each get their bytes in turn, as the shell's 2>&1 does.
+bool sameOutput(const NamedFile& a, const NamedFile& b) {
+    if (a.descriptor >= 0 && a.descriptor == b.descriptor) return true;
+    const auto look = [](const NamedFile& f, struct stat& s) {
+        return (f.descriptor >= 0 ? fstat(f.descriptor, &s) : stat(f.path.c_str(), &s)) == 0 &&
+               S_ISREG(s.st_mode);
+    };
+    struct stat sa {};
+    struct stat sb {};
+    return look(a, sa) && look(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 }  // namespace
 
@@ -37,7 +53,8 @@ std::string fileClash(const Request& request) {
     std::vector<NamedFile> outputs;
     const OutputRequest& o = request.outputs;
     const auto output = [&](const char* option, const std::string& path) {
-        if (!path.empty()) outputs.push_back({option, path});
+        if (!path.empty())
+            outputs.push_back({option, path, path == "-" ? 1 : descriptorNamed(path)});
     };
     output("--csv", o.csv);
     output("--json", o.json);
@@ -50,22 +67,30 @@ std::string fileClash(const Request& request) {
     // An output written over what the run reads would destroy it, or be read half-made.
     std::vector<NamedFile> inputs;
     if (!request.replot.empty()) inputs.push_back({"the run that --replot reads", request.replot});
-    if (!request.run.keys.empty()) inputs.push_back({"the keys that --keys reads", request.run.keys});
+    // --keys - reads standard input, which no output names.
+    if (!request.run.keys.empty() && request.run.keys != "-")
+        inputs.push_back({"the keys that --keys reads", request.run.keys});
     for (const std::string& plugin : request.run.plugins)
         inputs.push_back({"the library that --routine " + plugin + " loads", plugin});
     for (const NamedFile& in : inputs) {
         for (const NamedFile& out : outputs) {
-            if (out.path != "-" && sameFile(in.path, out.path))
+            // Written in place, a descriptor replaces no file.
+            if (out.descriptor < 0 && sameFile(in.path, out.path))
                 return out.option + " " + out.path + " would overwrite " + in.option + ".";
         }
     }
     for (std::size_t a = 0; a < outputs.size(); ++a) {
         for (std::size_t b = a + 1; b < outputs.size(); ++b) {
-            if (sameFile(outputs[a].path, outputs[b].path)) {
-                return outputs[a].path == "-"
-                           ? "only one output can go to standard output (-)."
-                           : "two outputs name the same file, " + outputs[b].path + ".";
+            const NamedFile &first = outputs[a], &second = outputs[b];
+            const bool through = first.descriptor >= 0 || second.descriptor >= 0;
+            if (through ? !sameOutput(first, second) : !sameFile(first.path, second.path)) continue;
+            if (first.descriptor == 1 && second.descriptor == 1)
+                return "only one output can go to standard output (-, /dev/stdout).";
+            if (first.descriptor >= 0 && first.descriptor == second.descriptor) {
+                return "two outputs go to descriptor " + std::to_string(first.descriptor) + ", " +
+                       first.path + " and " + second.path + ".";
             }
+            return "two outputs name the same file, " + second.path + ".";
         }
     }
     return {};

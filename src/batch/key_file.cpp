@@ -2,6 +2,7 @@
 #include "key_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "output_file.h"
 
 namespace kestrova {
 
@@ -69,6 +72,101 @@ std::string tooLarge(const std::string& path, const std::string& size, std::size
     return path + " holds " + size + limit;
 }
 
+// The longest line read: a number with blanks around it needs far less, and a line without end
+// would otherwise grow until memory ran out.
+constexpr std::size_t longestLine = 4096;
+
+// A key file's lines, given in pieces as they are read: each complete line becomes a key (or the
+// refusal), and the reading stops once `maxKeys` keys are read.
+class KeyLines {
+public:
+    KeyLines(const std::string& source, std::size_t maxKeys, std::vector<double>& keys)
+        : source_(source), maxKeys_(maxKeys), keys_(keys) {
+        keys_.clear();
+    }
+    // Takes the next piece of the text; false once no more is wanted: a refusal, or enough keys.
+    bool take(std::string_view piece);
+    // The end of the text: its last line, when no '\n' ends it. Empty, or the refusal (and then
+    // no keys).
+    std::string finish();
+
+private:
+    bool done() const { return !refusal_.empty() || keys_.size() >= maxKeys_; }
+    // One line without its '\n'; false with the refusal.
+    bool line(std::string_view whole);
+    bool tooLong() {
+        const char* const why = "longer than 4096 characters, more than a number needs";
+        refusal_ = lineMessage(source_, number_ + 1, why);
+        return false;
+    }
+
+    const std::string& source_;
+    const std::size_t maxKeys_;
+    std::vector<double>& keys_;
+    std::string pending_;  // the start of a line whose '\n' has not come yet
+    std::size_t number_ = 0;
+    std::string refusal_;
+};
+
+// Windows' editors start a UTF-8 text with a byte-order mark.
+const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+bool KeyLines::take(std::string_view piece) {
+    for (std::size_t start = 0; start < piece.size() && !done();) {
+        const std::size_t end = piece.find('\n', start);
+        const std::size_t length = (end == std::string_view::npos ? piece.size() : end) - start;
+        if (pending_.size() + length > longestLine) return tooLong();
+        pending_.append(piece.substr(start, length));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+        if (!line(pending_)) return false;
+        pending_.clear();
+    }
+    return !done();
+}
+
+std::string KeyLines::finish() {
+    if (!done() && !pending_.empty() && !(number_ == 0 && pending_ == byteOrderMark))
+        line(pending_);
+    if (refusal_.empty() && keys_.empty())
+        refusal_ = source_ + " is empty: a key file holds one number per line";
+    if (!refusal_.empty()) keys_.clear();
+    return refusal_;
+}
+
+bool KeyLines::line(std::string_view whole) {
+    ++number_;
+    std::string_view field = whole;
+    if (number_ == 1 && field.substr(0, byteOrderMark.size()) == byteOrderMark)
+        field.remove_prefix(byteOrderMark.size());
+    if (!field.empty() && field.back() == '\r') field.remove_suffix(1);
+    while (!field.empty() && isBlank(field.front()))
+        field.remove_prefix(1);
+    while (!field.empty() && isBlank(field.back()))
+        field.remove_suffix(1);
+    if (field.empty()) {
+        refusal_ =
+            lineMessage(source_, number_, "empty, where a key should be (one number per line)");
+        return false;
+    }
+    double value;
+    const Field parsed = parseNumber(field, value);
+    if (parsed != Field::number) {
+        refusal_ =
+            lineMessage(source_, number_,
+                        quoted(field) + (parsed == Field::outOfRange
+                                             ? " lies beyond the range of a double"
+                                             : " is not a finite number (one number per line)"));
+        return false;
+    }
+    if (keys_.size() == static_cast<std::size_t>(INT_MAX)) {
+        refusal_ = lineMessage(source_, number_, "more keys than the 2147483647 a run can sort");
+        return false;
+    }
+    keys_.push_back(value);
+    return true;
+}
+
 }  // namespace
 
 std::string formatKeys(const double* keys, int n) {
@@ -86,96 +184,75 @@ std::string formatKeys(const double* keys, int n) {
 }
 
 std::string parseKeys(std::string_view text, const std::string& source, std::vector<double>& keys) {
-    keys.clear();
-    if (text.empty()) return source + " is empty: a key file holds one number per line";
-    std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        ++number;
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view whole = text.substr(start, end - start);
-        start = end + 1;
-
-        std::string_view field = whole;
-        if (!field.empty() && field.back() == '\r') field.remove_suffix(1);
-        while (!field.empty() && isBlank(field.front()))
-            field.remove_prefix(1);
-        while (!field.empty() && isBlank(field.back()))
-            field.remove_suffix(1);
-        if (field.empty()) {
-            keys.clear();
-            return lineMessage(source, number,
-                               "empty, where a key should be (one number per line)");
-        }
-        double value;
-        const Field parsed = parseNumber(field, value);
-        if (parsed != Field::number) {
-            keys.clear();
-            return lineMessage(
-                source, number,
-                quoted(field) + (parsed == Field::outOfRange
-                                     ? " lies beyond the range of a double"
-                                     : " is not a finite number (one number per line)"));
-        }
-        if (keys.size() == static_cast<std::size_t>(INT_MAX)) {
-            keys.clear();
-            return lineMessage(source, number, "more keys than the 2147483647 a run can sort");
-        }
-        keys.push_back(value);
-    }
-    return "";
+    KeyLines lines(source, allKeys, keys);
+    lines.take(text);
+    return lines.finish();
 }
 
 namespace {
 
-std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes,
+std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes, std::size_t maxKeys,
                                std::vector<double>& keys) {
     keys.clear();
+    // "-" and the names of a descriptor (/dev/stdin, /dev/fd/N) read what the caller gave: a pipe,
+    // a terminal or a file, from where it stands.
+    const int descriptor = path == "-" ? 0 : descriptorNamed(path);
+    const std::string source = path == "-" ? "standard input" : path;
     // Non-blocking: opening a named pipe would otherwise wait for a writer before fstat could
     // tell what it is. Regular files read the same either way.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        descriptor >= 0 ? descriptor : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return path + ": " + std::strerror(errno);
     struct FdCloser {
         int fd;
-        ~FdCloser() { close(fd); }
-    } closer{fd};
+        ~FdCloser() {
+            if (fd >= 0) close(fd);
+        }
+    } closer{descriptor >= 0 ? -1 : fd};
 
     struct stat st;
-    if (fstat(fd, &st) != 0) return path + ": " + std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return path + " is a directory, not a key file";
-    if (!S_ISREG(st.st_mode)) return path + " is not a regular file (a key file is read whole)";
+    if (fstat(fd, &st) != 0) return source + ": " + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return source + " is a directory, not a key file";
+    if (descriptor < 0 && !S_ISREG(st.st_mode)) {
+        return path +
+               " is not a regular file (a named pipe or a device could wait or never end; "
+               "--keys - reads standard input)";
+    }
     // One byte past the limit must fit in a size_t.
     maxBytes = std::min(maxBytes, static_cast<std::size_t>(SIZE_MAX - 1));
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-        return tooLarge(path, std::to_string(st.st_size), maxBytes);
+    if (maxKeys == allKeys && S_ISREG(st.st_mode) &&
+        static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return tooLarge(source, std::to_string(st.st_size), maxBytes);
 
-    // Read to the end, not to the size fstat saw: the file may change meanwhile; one byte past
-    // the limit tells that it grew beyond it.
-    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // Read to the end, or to the last key wanted, not to the size fstat saw: the file may change
+    // meanwhile.
+    KeyLines lines(source, maxKeys, keys);
+    std::vector<char> buffer(std::size_t{1} << 16);
     std::size_t got = 0;
     for (;;) {
-        if (got == text.size()) {
-            if (got > maxBytes)
-                return tooLarge(path, "more than " + std::to_string(maxBytes), maxBytes);
-            text.resize(std::min(maxBytes + 1, text.size() * 2 + 4096));
+        const ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A pipe or a terminal given non-blocking: wait for its writer.
+            pollfd ready{fd, POLLIN, 0};
+            poll(&ready, 1, -1);
+            continue;
         }
-        const ssize_t n = read(fd, &text[got], text.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return path + ": " + std::strerror(errno);
-        }
+        if (n < 0) return source + ": " + std::strerror(errno);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        if (maxKeys == allKeys && got > maxBytes)
+            return tooLarge(source, "more than " + std::to_string(maxBytes), maxBytes);
+        if (!lines.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
     }
-    text.resize(got);
-    return parseKeys(text, path, keys);
+    return lines.finish();
 }
 
 }  // namespace
 
-std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys) {
-    return oneLine(readKeyFileRefusal(path, maxBytes, keys));
+std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys,
+                        std::size_t maxKeys) {
+    return oneLine(readKeyFileRefusal(path, maxBytes, maxKeys, keys));
 }
 
 }  // namespace kestrova

@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
     // Before any file is opened: a closed stderr would otherwise be a temporary output file's
     // number, and the progress lines would go into that file.
-    if (kestrova::reserveStandardDescriptors() & (1 << 1))
-        kestrova::OutputFile::standardOutputClosed();
+    kestrova::OutputFile::programStarted(kestrova::reserveStandardDescriptors());
     kestrova::Request request;
     const int status = kestrova::parseOptions(argc, argv, request);
     if (status >= 0) return status;  // --help, --version: 0; usage errors: 2

@@ -178,8 +178,9 @@ void declareOptions(CLI::App& app, Words& o) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--keys", o.keys,
-                   "Sort the keys of FILE (one number per line) instead of an order's; sizes are "
-                   "its prefixes, --upper (default: all of them) at most its length")
+                   "Sort the keys of FILE (- for standard input; one number per line) instead of "
+                   "an order's; sizes are its prefixes, --upper (default: all of them) at most its "
+                   "length; the lines after the keys --upper needs are not read")
         ->type_name("FILE");
     app.add_option("--save-keys", o.saveKeys,
                    "Write the run's keys to FILE, one per line (for an order made per size, the "
@@ -203,7 +204,7 @@ void declareOptions(CLI::App& app, Words& o) {
         ->type_name("SECONDS");
     app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
         ->check(CLI::Validator(notWholeNumber, ""))
-        ->check(CLI::Range(1, 1000))
+        ->check(CLI::Range(1, maxBatches))
         ->needs(careful)
         ->capture_default_str();
 }

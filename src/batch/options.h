@@ -17,9 +17,9 @@ int parseOptions(int argc, const char* const* argv, Request& request);
 bool parseSize(const std::string& text, int& w, int& h);
 
 // Empty when no two of the request's files collide: an output that would overwrite an input
-// (--keys, --replot, a --routine library) or another output, or two outputs on standard output;
-// otherwise the line that says which. Links and paths like "sub/../a.csv" are followed, also to
-// a file that does not exist yet.
+// (--keys, --replot, a --routine library) or another output, or two outputs through one
+// descriptor ("-" and /dev/stdout are both standard output); otherwise the line that says which.
+// Links and paths like "sub/../a.csv" are followed, also to a file that does not exist yet.
 std::string fileClash(const Request& request);
 
 }  // namespace kestrova

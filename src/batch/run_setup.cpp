@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "csv.h"
 #include "key_file.h"
@@ -25,7 +26,12 @@ constexpr std::size_t keyFileLimit = std::size_t{1} << 34;
 // The user's keys: the sizes are their prefixes, and --upper defaults to all of them.
 bool readGivenKeys(const Request& request, std::vector<double>& keys, RunInputs& in) {
     const std::string& path = request.run.keys;
-    const std::string refused = readKeyFile(path, keyFileLimit, keys);
+    // The sizes go up to trunc(--upper): the lines after that many keys are not read. A bound
+    // beyond an int is refused with the other inputs.
+    std::size_t wanted = allKeys;
+    const std::optional<double>& upper = request.run.upper;
+    if (upper && *upper >= 1 && *upper < 2147483648.0) wanted = static_cast<std::size_t>(*upper);
+    const std::string refused = readKeyFile(path, keyFileLimit, keys, wanted);
     if (!refused.empty()) {
         printError(refused);
         return false;
@@ -153,7 +159,7 @@ bool preparePlan(const Request& request, const RunInputs& in,
     record.careful = run.careful;
     record.batchesAsked = plan.batches;
     record.counts = plan.counts;
-    record.keysFile = run.keys;
+    record.keysFile = run.keys == "-" ? "standard input" : run.keys;
     for (const Routine& routine : plan.routines)
         record.routines.push_back(recordRoutine(routine));
     // The control window's plot shows the five routines and nothing else.

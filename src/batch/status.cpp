@@ -3,10 +3,20 @@
 
 #include <cstdio>
 
+#include "console.h"
+
 namespace kestrova {
 
 void printError(const std::string& message) {
-    std::fprintf(stderr, "kestrova-batch: %s\n", message.c_str());
+    // A message may quote a saved run's fields, a key file's line or a library's text: no
+    // control character of theirs reaches the terminal.
+    std::fprintf(stderr, "kestrova-batch: %s\n", terminalText(message).c_str());
+}
+
+void printFixedError(const char* message) {
+    std::fputs("kestrova-batch: ", stderr);
+    std::fputs(message, stderr);
+    std::fputc('\n', stderr);
 }
 
 }  // namespace kestrova

@@ -10,7 +10,10 @@ namespace kestrova {
 enum Status { statusDone = 0, statusFailed = 1, statusUsage = 2 };
 
 // One line on stderr, "kestrova-batch: " and the message: a refusal, an output that cannot be
-// written, a routine that sorted wrongly.
+// written, a routine that sorted wrongly. Control characters in it are shown as '?'
+// (terminalText), since it may quote a file's content.
 void printError(const std::string& message);
+// The same for a fixed message of the program's own, without allocating: memory may have run out.
+void printFixedError(const char* message);
 
 }  // namespace kestrova

@@ -224,6 +224,10 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
         lines.push_back(line);
     }
     addResolution(r, a, lines);
+    if (r.careful && a.neighboursOnly) {
+        lines.push_back("of " + std::to_string(r.routines.size()) +
+                        " routines, only those next in the order of their medians are compared");
+    }
     addPairs(r, a, lines);
     if (r.careful && a.pairs.empty()) {
         if (a.overlaps.empty()) {

@@ -3,8 +3,15 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kestrova {
+
+// `text` as a terminal may show it inside one line: every control character (C0, DEL, and C1,
+// U+0080 to U+009F, as UTF-8) and every byte that is not part of valid UTF-8 becomes '?', so that
+// a name or a field quoted from a file cannot move the cursor, set the window's title, clear the
+// screen or break the line. Printable UTF-8 (é, µ, –) stays as it is.
+std::string terminalText(std::string_view text);
 
 // Where a run's lines go. Progress lines ("Sorting", "Done with sort") can be silenced; notices
 // (refusals, out of memory, interruption) cannot. Every line is flushed as it is written. When a

@@ -63,6 +63,8 @@ RunLabels runLabels(const RunInputs& in);
 // Most repetitions a run accepts: every repetition sorts its own copy of the file, and all copies
 // of one routine's turn are held at once.
 constexpr int maxSortIterations = 1000000;
+// Most batches (rounds) a careful run takes: --batches, and what a saved run may hold per point.
+constexpr int maxBatches = 1000;
 
 // True when a run goes ahead at all: upper above lower, at least one iteration. The control window
 // returns silently otherwise.

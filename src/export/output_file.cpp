@@ -1,15 +1,20 @@
 // Whole-or-nothing files: a temporary file beside the target, renamed over it at commit.
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kestrova {
 
@@ -21,8 +26,41 @@ constexpr int maxTemporaries = 8;
 char temporaries[maxTemporaries][PATH_MAX];
 volatile std::sig_atomic_t temporaryUsed[maxTemporaries];
 
-// Written once, before any output is opened; read by open.
-bool stdoutClosed = false;
+// Written once by programStarted, before any output is opened; read by open.
+int closedAtStart = 0;          // bit n: descriptor n (0 to 2) was closed
+bool descriptorsKnown = false;  // `given` holds the descriptors the program was given
+std::vector<int> given;         // sorted
+
+// A descriptor as a message names it.
+std::string descriptorWords(int descriptor) {
+    const char* const standard[] = {"standard input", "standard output", "standard error"};
+    return descriptor <= 2 ? standard[descriptor] : "descriptor " + std::to_string(descriptor);
+}
+
+// The descriptor that `path` names without following it: an entry of this process's
+// /proc/PID/fd (or of one of its threads', /proc/PID/task/TID/fd), however the folder is reached
+// (/dev/fd, /proc/self/fd, /proc/thread-self/fd); -1 otherwise.
+int descriptorEntry(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    char real[PATH_MAX];
+    if (realpath(dir.c_str(), real) == nullptr) return -1;
+    const std::string folder = real;
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+    if (folder.compare(0, own.size(), own) != 0) return -1;
+    const std::string rest = folder.substr(own.size());
+    const bool thread = rest.size() > 8 && rest.compare(0, 5, "task/") == 0 &&
+                        rest.compare(rest.size() - 3, 3, "/fd") == 0 &&
+                        rest.find_first_not_of("0123456789", 5) == rest.size() - 3;
+    if (rest != "fd" && !thread) return -1;
+    return std::atoi(name.c_str());
+}
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -65,8 +103,68 @@ bool followLinks(std::string& path, std::string& error) {
     return false;
 }
 
-void OutputFile::standardOutputClosed() {
-    stdoutClosed = true;
+int descriptorNamed(const std::string& path) {
+    std::string at = path;
+    for (int followed = 0; followed <= 40; ++followed) {
+        const int descriptor = descriptorEntry(at);
+        if (descriptor >= 0) return descriptor;
+        struct stat entry {};
+        if (lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return -1;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(at.c_str(), link, sizeof link);
+        if (length <= 0 || length == static_cast<ssize_t>(sizeof link)) return -1;
+        const std::string to(link, static_cast<std::size_t>(length));
+        const std::size_t slash = at.rfind('/');
+        at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+    return -1;
+}
+
+void OutputFile::programStarted(int closedStandardDescriptors) {
+    closedAtStart = closedStandardDescriptors;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return;  // unknown: every open descriptor may be named
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int descriptor = std::atoi(name.c_str());
+        if (descriptor != own) given.push_back(descriptor);
+    }
+    closedir(dir);
+    std::sort(given.begin(), given.end());
+    descriptorsKnown = true;
+}
+
+bool OutputFile::openDescriptor(int descriptor, std::string& error) {
+    const std::string which = descriptorWords(descriptor);
+    if (descriptor <= 2 && (closedAtStart & (1 << descriptor)) != 0) {
+        error = which + " was closed when the program started";
+        return false;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0) {
+        error = which + " is not open";
+        return false;
+    }
+    // Another output's temporary file, say: written through, it would be corrupted.
+    if (descriptorsKnown && !std::binary_search(given.begin(), given.end(), descriptor)) {
+        error = which + " is one of the program's own files, not one it was given";
+        return false;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        error = which + " is open for reading only";
+        return false;
+    }
+    // A copy of its own, so that the commit's close leaves the descriptor to its owner.
+    fd_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    inPlace_ = true;
+    open_ = true;
+    return true;
 }
 
 void OutputFile::removeAllTemporaries() {
@@ -78,13 +176,15 @@ void OutputFile::removeAllTemporaries() {
 bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     if (path == "-") {
-        if (stdoutClosed) {
+        if ((closedAtStart & (1 << 1)) != 0) {
             error = "standard output was closed when the program started";
             return false;
         }
         open_ = true;
         return true;
     }
+    const int descriptor = descriptorNamed(path);
+    if (descriptor >= 0) return openDescriptor(descriptor, error);
     target_ = path;
     if (!followLinks(target_, error)) return false;
     struct stat target {};
@@ -159,6 +259,12 @@ bool OutputFile::write(const std::string& content, std::string& error) {
     while (written < content.size()) {
         const ssize_t n = ::write(fd_, content.data() + written, content.size() - written);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor another program made non-blocking: wait until the reader takes more.
+            pollfd ready{fd_, POLLOUT, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
         if (n <= 0) {
             error = std::strerror(n < 0 ? errno : ENOSPC);
             return false;

@@ -50,15 +50,14 @@ std::string bytesWords(long long bytes) {
     return text;
 }
 
-
 std::vector<ReportFact> methodFacts(const RunRecord& r) {
     std::vector<ReportFact> facts;
     const std::string sorts = sortCount(r.inputs.iterations);
     if (r.careful) {
         facts.push_back(
             {"Method",
-             "careful: " + std::to_string(r.batches) + " of " +
-                 std::to_string(r.batchesAsked) + " rounds, each one batch of " + sorts +
+             "careful: " + std::to_string(r.batches) + " of " + std::to_string(r.batchesAsked) +
+                 " rounds, each one batch of " + sorts +
                  " per routine and size in an order shuffled by the seed, after a warm-up; every "
                  "sort of random keys has keys of its own; the median batch is recorded, with "
                  "the fastest and the slowest beside it; " +
@@ -75,16 +74,14 @@ std::vector<ReportFact> methodFacts(const RunRecord& r) {
     std::string keys = keyWords(r);
     const unsigned seed = r.inputs.seed.value_or(0);
     if (r.keysFile.empty()) {
-        keys += orderUsesSeed(r.inputs.order)
-                    ? ", seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
-                          " repeats them)"
-                    : " (no seed needed)";
+        keys += orderUsesSeed(r.inputs.order) ? ", seed " + std::to_string(seed) + " (--seed " +
+                                                    std::to_string(seed) + " repeats them)"
+                                              : " (no seed needed)";
     }
     facts.push_back({"Keys", keys});
-    facts.push_back({"Sizes", std::to_string(r.sizes.size()) + ", " +
-                                  keyRange(r.sizes) +
-                                  (r.spacing == Spacing::geometric ? ", at equal ratios"
-                                                                             : ", evenly spaced")});
+    facts.push_back(
+        {"Sizes", std::to_string(r.sizes.size()) + ", " + keyRange(r.sizes) +
+                      (r.spacing == Spacing::geometric ? ", at equal ratios" : ", evenly spaced")});
     facts.push_back({"Time", "wall time (steady clock) of each batch, divided by its sorts"});
     const MachineInfo& m = r.machine;
     if (!m.date.empty()) facts.push_back({"Date", m.date});
@@ -122,8 +119,7 @@ std::string reportSvg(FigureData data) {
     data.title.clear();
     data.subtitle.clear();
     data.notes.clear();
-    const FigureLayout layout =
-        layoutFigure(data, reportFigureWidth, reportFigureHeight);
+    const FigureLayout layout = layoutFigure(data, reportFigureWidth, reportFigureHeight);
     return svgDocument(layout, "", false);
 }
 
@@ -232,10 +228,17 @@ ReportPage reportPage(const RunView& run) {
         page.overlaps.push_back(
             "This run measured one batch per point, so it has no ranges to compare. --careful "
             "measures several and names the sizes where two routines' ranges overlap.");
-    } else if (a.overlaps.empty()) {
-        page.overlaps.push_back(std::string("No two routines' min") + enDash +
-                                "max ranges overlap at any size.");
     } else {
+        if (a.neighboursOnly) {
+            // Every pair of thousands of routines would make a list of millions.
+            page.overlaps.push_back("Of these " + std::to_string(r.routines.size()) +
+                                    " routines, only those next to each other in the order of "
+                                    "their medians at a size are compared.");
+        }
+        if (a.overlaps.empty()) {
+            page.overlaps.push_back(std::string("No two routines' min") + enDash +
+                                    "max ranges overlap at any size.");
+        }
         for (const RecordAnalysis::Overlap& overlap : a.overlaps) {
             page.overlaps.push_back(r.routines[overlap.first].label + " and " +
                                     r.routines[overlap.second].label + " at " +
@@ -248,6 +251,5 @@ ReportPage reportPage(const RunView& run) {
     page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";
     return page;
 }
-
 
 }  // namespace kestrova

@@ -2,9 +2,13 @@
 #include "plugins.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -67,6 +71,94 @@ private:
     void* handle_;
 };
 
+// The processors a library may be built for, by their ELF machine number.
+struct Machine {
+    int number;
+    const char* name;
+};
+constexpr Machine machines[] = {
+    {EM_X86_64, "x86-64"}, {EM_AARCH64, "AArch64"},  {EM_386, "i386"},         {EM_ARM, "ARM"},
+    {EM_RISCV, "RISC-V"},  {EM_PPC64, "PowerPC 64"}, {EM_PPC, "PowerPC"},      {EM_S390, "IBM Z"},
+    {EM_MIPS, "MIPS"},     {258, "LoongArch"},       {EM_SPARCV9, "SPARC V9"}, {EM_SPARC, "SPARC"},
+    {EM_IA_64, "IA-64"},   {EM_PARISC, "PA-RISC"},   {EM_SH, "SuperH"},        {EM_68K, "m68k"},
+    {0x9026, "Alpha"},
+};
+
+// This program's own processor, word size and byte order, as its compiler built it.
+#if defined(__x86_64__)
+constexpr int hostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int hostMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int hostMachine = EM_386;
+#elif defined(__arm__)
+constexpr int hostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr int hostMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr int hostMachine = EM_PPC64;
+#elif defined(__powerpc__)
+constexpr int hostMachine = EM_PPC;
+#elif defined(__s390__)
+constexpr int hostMachine = EM_S390;
+#elif defined(__loongarch__)
+constexpr int hostMachine = 258;
+#elif defined(__mips__)
+constexpr int hostMachine = EM_MIPS;
+#else
+constexpr int hostMachine = -1;  // unknown here: dlopen alone judges the processor
+#endif
+constexpr unsigned char hostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char hostData =
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+std::string machineName(int number) {
+    for (const Machine& m : machines) {
+        if (m.number == number) return m.name;
+    }
+    return "machine number " + std::to_string(number);
+}
+
+// Why the file open at `fd` is no shared library this program can load, from its ELF header;
+// empty when it may be one. dlopen reads the same header, but says "No such file or directory"
+// for a library built for another processor and "invalid ELF header" for any other file.
+std::string elfProblem(int fd) {
+    unsigned char header[20];
+    const ssize_t got = pread(fd, header, sizeof header, 0);
+    if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, ELFMAG, SELFMAG) != 0)
+        return " is not a shared library: it has no ELF header";
+    const unsigned char elfClass = header[EI_CLASS], data = header[EI_DATA];
+    if ((elfClass != ELFCLASS32 && elfClass != ELFCLASS64) ||
+        (data != ELFDATA2LSB && data != ELFDATA2MSB))
+        return " is not a shared library: its ELF header is damaged";
+    // e_type and e_machine follow e_ident, in the file's byte order.
+    const auto half = [&](int at) {
+        return data == ELFDATA2LSB ? header[at] | header[at + 1] << 8
+                                   : header[at] << 8 | header[at + 1];
+    };
+    const int type = half(EI_NIDENT), machine = half(EI_NIDENT + 2);
+    const std::string bits = elfClass == ELFCLASS64 ? "64-bit" : "32-bit";
+    const std::string hostBits = hostClass == ELFCLASS64 ? "64-bit" : "32-bit";
+    if (hostMachine >= 0 && machine != hostMachine) {
+        return " is built for " + machineName(machine) + " (" + bits + "), not for this " +
+               machineName(hostMachine) + " processor";
+    }
+    if (elfClass != hostClass) {
+        return " is a " + bits + " library, and this program is " + hostBits + ": build it for " +
+               hostBits;
+    }
+    if (data != hostData) {
+        return std::string(" is built ") + (data == ELFDATA2MSB ? "big" : "little") +
+               "-endian, and this processor is " + (hostData == ELFDATA2MSB ? "big" : "little") +
+               "-endian";
+    }
+    if (type == ET_EXEC) return " is a program, not a shared library: build it with -shared";
+    if (type == ET_REL) return " is an object file, not a shared library: link it with -shared";
+    if (type == ET_CORE) return " is a core dump, not a shared library";
+    if (type != ET_DYN) return " is not a shared library: its ELF type is " + std::to_string(type);
+    return "";
+}
+
 // A message on one line whatever the path or the library's text hold: control characters as '?'.
 std::string oneLine(std::string message) {
     for (char& c : message) {
@@ -101,6 +193,12 @@ std::string Plugins::refusal(const std::string& path,
         if (libraries_[i].device == file.st_dev && libraries_[i].inode == file.st_ino)
             return head + " is the library loaded already by --routine " + routines_[i].path;
     }
+
+    const int fd = open(loadPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return head + ": " + std::strerror(errno);
+    const std::string notLoadable = elfProblem(fd);
+    close(fd);
+    if (!notLoadable.empty()) return head + notLoadable;
 
     dlerror();  // a reason left from an earlier call would read as this one's
     OpenLibrary library(dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL));

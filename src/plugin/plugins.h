@@ -32,7 +32,9 @@ public:
     // A path without a slash means the file in the current folder ("./" is put before it), never
     // one found in the system's library path. Empty on success; otherwise one line for a status-2
     // refusal, starting "--routine PATH", and nothing is added. Refused: a file that cannot be
-    // found or is not a regular file, a library dlopen cannot load (its reason follows), one
+    // found or is not a regular file, one without an ELF header, one that is no shared object (a
+    // program, an object file) or is built for another processor, word size or byte order (its
+    // ELF header says which), a library dlopen cannot load (its reason follows), one
     // without kestrova_sort, a name that routineNameProblem refuses, a name that clashes
     // (routineNamesClash) with one of `builtinNames` or an earlier plug-in, and a file already
     // loaded, under any path (the same device and inode).

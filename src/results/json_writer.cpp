@@ -190,6 +190,8 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
     }
     tail["growth"] = growth;
     if (r.careful) {
+        if (a.neighboursOnly)
+            tail["overlaps_compare"] = "routines next to each other in the order of their medians";
         Json overlaps = Json::array();
         for (const auto& o : a.overlaps) {
             overlaps.push_back({{"routines", {r.routines[o.first].name, r.routines[o.second].name}},

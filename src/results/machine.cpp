@@ -1,4 +1,5 @@
-// The facts of the machine a run measured on, read from /proc and /sys, and when they warn of noise.
+// The facts of the machine a run measured on, read from /proc and /sys, and when they warn of
+// noise.
 #include "machine.h"
 
 #include <sys/utsname.h>

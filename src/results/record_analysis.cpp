@@ -132,6 +132,7 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
         fitRoutine(r, i, a);
 
     const std::vector<std::pair<int, int>> pairs = comparedPairs(r, a);
+    a.neighboursOnly = routines > allPairsUpTo;
     if (r.careful) {
         for (const auto& [x, y] : pairs) {
             RecordAnalysis::Overlap o{x, y, {}};

@@ -62,6 +62,8 @@ struct RecordAnalysis {
     // reference's own row holds ratios of 1.
     int reference = -1;
     std::vector<std::vector<SizeVerdict>> relative;  // [routine][size]
+    // More than allPairsUpTo routines: the overlaps and the pairs are neighbours only.
+    bool neighboursOnly = false;
 };
 
 // `reference`: the routine the others are compared with (--relative-to), or -1.

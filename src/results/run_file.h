@@ -3,10 +3,20 @@
 
 #include <string>
 
+#include "record.h"
+
 namespace kestrova {
 
-// The text of a saved run; false with the reason in `why`. Only a regular file is read (opening a
-// named pipe would wait for a writer, /dev/zero never ends), and at most 64 MiB of it.
-bool readSavedRun(const std::string& path, std::string& text, std::string& why);
+// How reading a saved run ended.
+enum class RunFileRead {
+    read,
+    unreadable,  // the file cannot be read: it is missing, a directory, a pipe, a device, ...
+    notARun,     // its text is no saved run (readRecord's reason)
+};
+
+// Reads the saved run at `path` into `record` (readRecord, as the text comes: memory grows with
+// the batches, not with the file); otherwise `why` says why not. Only a regular file is read:
+// opening a named pipe would wait for a writer, and /dev/zero never ends.
+RunFileRead readSavedRun(const std::string& path, RunRecord& record, std::string& why);
 
 }  // namespace kestrova

@@ -70,6 +70,22 @@ TEST(KeyFile, ReadsOneNumberPerLineAndNamesTheLineItRefuses) {
         {"a CR inside a line", "1\r2\n", {}, "line 1: \"1?2\" is not"},
         {"a NUL byte", std::string("4\n1\0", 4), {}, "line 2: \"1?\" is not"},
         {"too large for a double", "1e999", {}, "line 1: \"1e999\" lies beyond the range"},
+        {"a byte-order mark first",
+         "\xEF\xBB\xBF"
+         "3\n1\n",
+         {3, 1},
+         ""},
+        {"only a byte-order mark", "\xEF\xBB\xBF", {}, "keys.txt is empty"},
+        {"a byte-order mark on a later line",
+         "1\n\xEF\xBB\xBF"
+         "2\n",
+         {},
+         "line 2: \"???2\" is not"},
+        // A line without end would otherwise grow until memory ran out.
+        {"a line longer than any number needs",
+         std::string(5000, ' ') + "1\n",
+         {},
+         "line 1: longer than 4096 characters"},
         {"a long line cut in the message",
          "1\n" + std::string(100, 'x'),
          {},
@@ -100,13 +116,19 @@ TEST(KeyFile, RefusesWhatIsNotARegularFileWithinTheLimit) {
         const char* name;
         std::string path;
         std::size_t maxBytes;
-        std::string refusal;  // part of the message; empty: reads 3 1 2
+        std::string refusal;  // part of the message; empty: reads `keys`
+        std::size_t maxKeys = kestrova::allKeys;
+        std::vector<double> keys = {3, 1, 2};
     };
     const Case cases[] = {
         {"a key file", dir + "/keys.txt", 1000, ""},
         {"exactly at the limit", dir + "/keys.txt", 6, ""},
         {"one byte over the limit", dir + "/keys.txt", 5,
          "keys.txt holds 6 bytes; a key file may hold at most 5 bytes"},
+        // The run needs two keys: the rest is not read, nor refused.
+        {"the keys a run needs", dir + "/keys.txt", 1000, "", 2, {3, 1}},
+        {"a refused line after them", dir + "/bad.txt", 1000, "", 1, {3}},
+        {"a limit beyond the file's size, for the keys read", dir + "/keys.txt", 5, "", 2, {3, 1}},
         {"a refused line, named with the path", dir + "/bad.txt", 1000,
          dir + "/bad.txt line 2: \"three\" is not a finite number"},
         {"missing", dir + "/none.txt", 1000, dir + "/none.txt: No such file or directory"},
@@ -118,10 +140,10 @@ TEST(KeyFile, RefusesWhatIsNotARegularFileWithinTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<double> keys;
-        const std::string refusal = readKeyFile(c.path, c.maxBytes, keys);
+        const std::string refusal = readKeyFile(c.path, c.maxBytes, keys, c.maxKeys);
         if (c.refusal.empty()) {
             EXPECT_EQ(refusal, "");
-            EXPECT_EQ(keys, (std::vector<double>{3, 1, 2}));
+            EXPECT_EQ(keys, c.keys);
         } else {
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
             EXPECT_TRUE(keys.empty());

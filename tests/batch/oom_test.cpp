@@ -1,14 +1,16 @@
 // kestrova-batch running out of memory, in-process: runBatch with a global operator new that fails
 // on purpose. A run that stops keeps its complete sizes and still writes them whole; an output
-// that cannot be made is lost alone; either way the status is 1 and no temporary file is left.
+// that cannot be made is lost alone; memory that runs out anywhere else (a key file, a saved run,
+// the analysis) ends the program with one line; either way the status is 1 and no temporary file
+// is left.
 #include <climits>
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
 
 #include "batch.h"
-#include "options.h"
 #include "folder.h"
+#include "options.h"
 
 namespace {
 
@@ -75,9 +77,13 @@ int runFailing(const Args& args, std::string& err) {
     std::vector<const char*> argv{"kestrova-batch"};
     for (const std::string& a : args)
         argv.push_back(a.c_str());
+    // The failure is meant for the work, not for the parse.
+    const long fail = failAt;
+    failAt = -1;
     kestrova::Request options;
     EXPECT_EQ(kestrova::parseOptions(static_cast<int>(argv.size()), argv.data(), options), -1);
     testing::internal::CaptureStderr();
+    failAt = fail;
     largeMade = 0;
     const int status = kestrova::runBatch(options);
     failAt = -1;
@@ -180,6 +186,82 @@ TEST(OutOfMemory, WhatWasMeasuredIsWrittenWholeAndTheStatusIsOne) {
             EXPECT_EQ(readText(folder.path("t.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
         }
     }
+}
+
+// Each output present is whole: what a reader of that format takes.
+void expectWhole(const Folder& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string text = readText(folder.path(name));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        if (name == "t.json") {
+            EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded());
+        }
+        if (name == "t.html") {
+            EXPECT_NE(text.find("</html>"), std::string::npos);
+        }
+    }
+}
+
+TEST(OutOfMemory, AKeyFileASavedRunOrItsAnalysisEndsWithOneLineAndStatusOne) {
+    const std::string outOfMemory =
+        "kestrova-batch: out of memory; every file not yet complete is removed.\n";
+    {
+        SCOPED_TRACE("the keys of a key file");
+        Folder folder;
+        std::string keys;
+        for (int i = 0; i < 5000; ++i)
+            keys += std::to_string((i * 7919) % 5003) + "\n";
+        writeText(folder.path("keys.txt"), keys);
+        largeBytes = 16000;
+        failAt = 0;  // the first block of at least 2000 keys
+        std::string err;
+        EXPECT_EQ(runFailing({"--keys", folder.path("keys.txt"), "--lower", "4000", "--points", "2",
+                              "--iterations", "1", "--quiet", "--csv", folder.path("t.csv")},
+                             err),
+                  1);
+        EXPECT_EQ(err, outOfMemory);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"keys.txt"});
+    }
+
+    // Every allocation of a replot in turn, from the reading through the analysis to the writers:
+    // each failure gives one line and status 1, and leaves only whole files.
+    Folder folder;
+    std::string err;
+    ASSERT_EQ(
+        runFailing({"--lower", "0", "--upper", "40", "--points", "3", "--careful", "--batches", "2",
+                    "--seed", "6", "--quiet", "--json", folder.path("run.json")},
+                   err),
+        0)
+        << err;
+    const Args replot = {"--replot", folder.path("run.json"), "--csv",    folder.path("t.csv"),
+                         "--json",   folder.path("t.json"),   "--report", folder.path("t.html")};
+    largeBytes = 1024;
+    ASSERT_EQ(runFailing(replot, err), 0) << err;
+    const long allocations = largeMade;
+    ASSERT_GT(allocations, 10);
+    int wholeRunLost = 0;
+    for (long at = 0; at < allocations; ++at) {
+        SCOPED_TRACE("allocation " + std::to_string(at));
+        for (const char* name : {"t.csv", "t.json", "t.html"})
+            std::remove(folder.path(name).c_str());
+        largeBytes = 1024;
+        failAt = at;
+        EXPECT_EQ(runFailing(replot, err), 1);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("out of memory"), std::string::npos) << err;
+        wholeRunLost += err == outOfMemory;
+        std::vector<std::string> written = folder.names();
+        written.erase(std::find(written.begin(), written.end(), "run.json"));
+        for (const std::string& name : written)
+            EXPECT_NE(name[0], '.') << "no temporary file";
+        expectWhole(folder, written);
+        if (err == outOfMemory) {
+            EXPECT_TRUE(written.empty()) << "nothing was written yet";
+        }
+    }
+    EXPECT_GT(wholeRunLost, 0) << "some fail in the reading or the analysis";
 }
 
 }  // namespace

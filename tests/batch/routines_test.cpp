@@ -96,10 +96,9 @@ TEST(Plugins, AWrongResultEndsTheRunAndNothingIsWritten) {
     for (const char* method : {"--quiet", "--careful"}) {
         SCOPED_TRACE(method);
         Folder folder;
-        const Outcome o =
-            runProgram(folder, with(small, {method, "--quiet", "--seed", "7", "--routine",
-                                            fixture("wrong_sort"), "--csv", "t.csv", "--json",
-                                            "t.json"}));
+        const Outcome o = runProgram(
+            folder, with(small, {method, "--quiet", "--seed", "7", "--routine",
+                                 fixture("wrong_sort"), "--csv", "t.csv", "--json", "t.json"}));
         EXPECT_EQ(o.status, 1);
         // A careful run's shuffled schedule may meet any size first.
         EXPECT_EQ(countLines(o.err, "kestrova-batch: wrongSort sorted "), 1) << o.err;
@@ -222,6 +221,50 @@ TEST(Keys, AKeyFileThatCannotServeIsRefusedBeforeTheRun) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(countLines(o.err, "every repetition sorts a copy of the file's keys"), 1) << o.err;
     EXPECT_EQ(split(o.out, '\n').size(), 1u + 10u) << "sizes 2 to 5, all the file's keys";
+}
+
+// Keys as people give them: from a pipe, from an editor that opens the text with a byte-order
+// mark, or from a file far longer than the run needs, whose lines after those keys are not read
+// (a 2.1 GB file took 12 s to read whole for 2,000 keys).
+TEST(Keys, StandardInputAByteOrderMarkAndOnlyTheKeysARunNeeds) {
+    const Args run = {"--lower", "1",       "--points", "2", "--iterations",
+                      "1",       "--quiet", "--csv",    "-"};
+    {
+        SCOPED_TRACE("a byte-order mark");
+        Folder folder;
+        writeText(folder.path("k.txt"),
+                  "\xEF\xBB\xBF"
+                  "3\n1\n2\n");
+        const Outcome o = runProgram(folder, with({"--keys", "k.txt"}, run));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(split(o.out, '\n').size(), 3u) << "sizes 1 and 3";
+    }
+    {
+        SCOPED_TRACE("lines after the keys --upper needs");
+        Folder folder;
+        writeText(folder.path("k.txt"), "3\n1\n2\n4\nnot read\n\n");
+        const Outcome o = runProgram(folder, with({"--keys", "k.txt", "--upper", "4"}, run));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(split(o.out, '\n').size(), 3u) << "sizes 1 and 4";
+    }
+    for (const char* name : {"-", "/dev/stdin"}) {
+        SCOPED_TRACE(std::string("--keys ") + name + " from a pipe");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const std::string keys = "5\n3\n1\n4\n2\n";
+        ASSERT_EQ(write(ends[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        close(ends[1]);
+        Launch launch;
+        launch.descriptors = {{0, ends[0]}};
+        Folder folder;
+        const Outcome o =
+            runProgram(folder, with({"--keys", name, "--json", "t.json"}, run), launch);
+        close(ends[0]);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(split(o.out, '\n').size(), 3u) << "sizes 1 and 5, the pipe's five keys";
+        const Json json = Json::parse(readText(folder.path("t.json")));
+        EXPECT_EQ(json["context"]["keys"], name == std::string("-") ? "standard input" : name);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,41 @@ TEST(Console, AFailedWriteIsSaidOnceAndEndsTheProgressLines) {
     EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
 }
 
+// A name or a field quoted from a file reaches the terminal: it must not be able to set the
+// window's title, clear the screen or start a line of its own, and ordinary text must survive.
+TEST(Console, TerminalTextKeepsPrintableUtf8AndNeutralisesEveryControl) {
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "mergeSort at 1000 keys", "mergeSort at 1000 keys"},
+        {"accents, micro sign and dash", "r\xC3\xA9sum\xC3\xA9 1 \xC2\xB5s \xE2\x80\x93 2",
+         "r\xC3\xA9sum\xC3\xA9 1 \xC2\xB5s \xE2\x80\x93 2"},
+        {"four-byte character", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"window title (OSC)", "\x1B]0;owned\x07x", "?]0;owned?x"},
+        {"clear screen (CSI)", "\x1B[2J\x1B[H", "?[2J?[H"},
+        {"newline, return, tab", "a\nb\rc\td", "a?b?c?d"},
+        {"NUL and DEL", std::string("a\0b\x7F", 4), "a?b?"},
+        {"C1 CSI as UTF-8",
+         "\xC2\x9B"
+         "2J",
+         "?2J"},
+        {"C1 range ends at U+009F", "\xC2\x80\xC2\x9F\xC2\xA0", "??\xC2\xA0"},
+        {"C1 CSI as a lone byte",
+         "\x9B"
+         "2J",
+         "?2J"},
+        {"a character cut short", "ab\xC3", "ab?"},
+        {"overlong slash", "\xC0\xAF", "??"},
+        {"surrogate", "\xED\xA0\x80", "???"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kestrova::terminalText(c.text), c.shown);
+    }
+}
 
 // The up-front refusal compares a run's estimate with the least of three limits; each reads
 // infinity when it does not apply, so that the least is the one in force.

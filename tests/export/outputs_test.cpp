@@ -116,6 +116,68 @@ Entry entryOf(const std::string& path) {
             s.st_uid, s.st_gid};
 }
 
+// A descriptor named as a file (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through, as
+// "-" is. Followed to the file behind it, the log that `>> log` appends to was replaced by the CSV,
+// and a pipe's "pipe:[...]" is no file at all: `| head` and `>(wc -c)` failed.
+TEST(Descriptors, AnOutputNamedByItsDescriptorIsWrittenThroughIt) {
+    Folder saved;
+    ASSERT_EQ(
+        runProgram(saved, with(quickRun, {"--quiet", "--json", "run.json", "--csv", "run.csv"}))
+            .status,
+        0);
+    const std::string run = saved.path("run.json"), csv = readText(saved.path("run.csv"));
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(std::string("echo PRECIOUS > log; kestrova-batch --csv ") + name + " >> log");
+        Folder folder;
+        writeText(folder.beside("log"), "PRECIOUS\n");
+        Launch launch;
+        const int log = open(folder.beside("log").c_str(), O_WRONLY | O_APPEND);
+        launch.descriptors = {{1, log}};
+        const Outcome o = runProgram(folder, {"--replot", run, "--csv", name}, launch);
+        close(log);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(readText(folder.beside("log")), "PRECIOUS\n" + csv);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "no temporary file";
+    }
+    {
+        SCOPED_TRACE("a pipe whose reader stopped reading, as | head does");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        Launch launch;
+        launch.descriptors = {{1, ends[1]}};
+        Folder folder;
+        const Outcome o = runProgram(folder, {"--replot", run, "--csv", "/dev/stdout"}, launch);
+        close(ends[1]);
+        expectOneLine(o, 1, "cannot write /dev/stdout: Broken pipe");
+    }
+    {
+        SCOPED_TRACE("a process substitution: --json >(wc -c)");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        Launch launch;
+        launch.descriptors = {{63, ends[1]}};
+        Folder folder;
+        Program program(folder, {"--replot", run, "--json", "/dev/fd/63"}, launch);
+        close(ends[1]);
+        std::string got;
+        char chunk[4096];
+        for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;)
+            got.append(chunk, static_cast<std::size_t>(n));
+        close(ends[0]);
+        EXPECT_EQ(program.wait(), 0) << readText(folder.stderrPath());
+        const Json json = Json::parse(got, nullptr, false);
+        ASSERT_FALSE(json.is_discarded()) << got.size() << " bytes";
+        EXPECT_EQ(json["benchmarks"], Json::parse(readText(run))["benchmarks"]);
+    }
+    {
+        SCOPED_TRACE("a descriptor that is not open");
+        Folder folder;
+        expectOneLine(runProgram(folder, {"--replot", run, "--csv", "/dev/fd/9"}), 1,
+                      "cannot write /dev/fd/9: descriptor 9 is not open");
+    }
+}
+
 TEST(Outputs, AReplacedFileKeepsItsModeAndOwnerAndEveryLinkIsWrittenThrough) {
     const bool root = geteuid() == 0;
     struct Case {

@@ -110,8 +110,8 @@ TEST(PluginLoader, RefusesWithOneLineBeforeAnyRun) {
         {"not a shared library",
          {},
          dir + "/libnotes.so",
-         {"--routine " + dir + "/libnotes.so cannot be loaded: invalid ELF header"}},
-        {"an empty file", {}, dir + "/libempty.so", {"libempty.so cannot be loaded: "}},
+         {"--routine " + dir + "/libnotes.so is not a shared library: it has no ELF header"}},
+        {"an empty file", {}, dir + "/libempty.so", {"libempty.so is not a shared library"}},
         {"no kestrova_sort",
          {},
          fixture("no_sort"),
@@ -166,6 +166,71 @@ TEST(PluginLoader, RefusesWithOneLineBeforeAnyRun) {
             EXPECT_NE(refusal.find(part), std::string::npos) << refusal;
         EXPECT_EQ(refusal.find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(plugins.routines().size(), c.before.size()) << "nothing added";
+    }
+}
+
+// The first bytes of an ELF file: e_ident, then e_type, e_machine and e_version in its byte order,
+// padded to the 64 bytes of a 64-bit header.
+std::string elfHeader(unsigned char elfClass, unsigned char data, int type, int machine) {
+    std::string h = {'\x7f', 'E', 'L', 'F', static_cast<char>(elfClass), static_cast<char>(data),
+                     1};
+    h.resize(16, '\0');
+    for (const int value : {type, machine, 1}) {
+        const char low = static_cast<char>(value & 0xff), high = static_cast<char>(value >> 8);
+        h += data == 1 ? std::string{low, high} : std::string{high, low};
+    }
+    h.resize(64, '\0');
+    return h;
+}
+
+// dlopen says "No such file or directory" of a library built for another processor: the loader
+// reads the header first and says what the library is built for.
+TEST(PluginLoader, ALibraryForAnotherProcessorOrWordSizeIsNamedAsSuch) {
+#if defined(__x86_64__)
+    const int host = 62, foreign = 183;
+    const std::string hostName = "x86-64", foreignName = "AArch64";
+#elif defined(__aarch64__)
+    const int host = 183, foreign = 62;
+    const std::string hostName = "AArch64", foreignName = "x86-64";
+#else
+    GTEST_SKIP() << "the cases name x86-64 and AArch64";
+    const int host = 0, foreign = 0;
+    const std::string hostName, foreignName;
+#endif
+    constexpr int dyn = 3, exec = 2, rel = 1;
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string refusal;  // what follows "--routine PATH"
+    };
+    const Case cases[] = {
+        {"another processor", elfHeader(2, 1, dyn, foreign),
+         " is built for " + foreignName + " (64-bit), not for this " + hostName + " processor"},
+        {"i386", elfHeader(1, 1, dyn, 3),
+         " is built for i386 (32-bit), not for this " + hostName + " processor"},
+        {"RISC-V", elfHeader(2, 1, dyn, 243),
+         " is built for RISC-V (64-bit), not for this " + hostName + " processor"},
+        {"another word size", elfHeader(1, 1, dyn, host),
+         " is a 32-bit library, and this program is 64-bit: build it for 64-bit"},
+        {"another byte order", elfHeader(2, 2, dyn, host),
+         " is built big-endian, and this processor is little-endian"},
+        {"a program", elfHeader(2, 1, exec, host),
+         " is a program, not a shared library: build it with -shared"},
+        {"an object file", elfHeader(2, 1, rel, host),
+         " is an object file, not a shared library: link it with -shared"},
+        {"a damaged header", elfHeader(7, 1, dyn, host),
+         " is not a shared library: its ELF header is damaged"},
+        {"a header cut short", elfHeader(2, 1, dyn, host).substr(0, 18),
+         " is not a shared library: it has no ELF header"},
+    };
+    Folder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path("libcrafted.so");
+        writeText(path, c.header);
+        Plugins plugins;
+        EXPECT_EQ(plugins.load(path, builtins), "--routine " + path + c.refusal);
+        EXPECT_TRUE(plugins.routines().empty());
     }
 }
 

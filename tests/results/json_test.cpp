@@ -1,12 +1,15 @@
 // A run record written as JSON and read back in-process: what the machine says goes into the
-// JSON whatever bytes it is made of.
+// JSON whatever bytes it is made of, and a saved run of any length is read without its text.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "record_analysis.h"
+#include "failing_new.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "record_analysis.h"
+#include "run_file.h"
 
 namespace {
 
@@ -58,6 +61,59 @@ TEST(Json, TextFromTheMachineThatIsNotUtf8IsWrittenWithReplacementCharacters) {
         EXPECT_TRUE(readRecord(text, back, reason)) << reason;
         EXPECT_EQ(back.machine.hostName, c.hostRead);
     }
+}
+
+// A careful run of the five at 40 sizes and 100 batches, its JSON (aggregates included) some
+// megabytes long: the reader keeps the times and drops each entry's text once it is read, so its
+// memory stays far below the text's size; a reader of the whole text needs more than the text.
+TEST(RunFile, ALongSavedRunIsReadWithoutHoldingItsText) {
+    RunRecord r = smallRecord();
+    r.careful = true;
+    r.inputs = {10, 400, 40, 1, KeyOrder::random, 3};
+    r.routines.clear();
+    for (const Routine& routine : builtinRoutines())
+        r.routines.push_back(recordRoutine(routine));
+    r.batchesAsked = r.batches = 100;
+    r.sizes.clear();
+    for (int k = 0; k < 40; ++k)
+        r.sizes.push_back(10 + 10 * k);
+    r.points.assign(5, std::vector<PointRecord>(40));
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (std::size_t k = 0; k < 40; ++k) {
+            for (int b = 0; b < 100; ++b) {
+                r.points[i][k].wall.push_back(1000.0 * (i + 1) + k + b * 0.25);
+                r.points[i][k].cpu.push_back(900.0 * (i + 1) + k + b * 0.5);
+            }
+        }
+    }
+    const std::string path = testing::TempDir() + "kestrova-long-run.json";
+    std::size_t textBytes = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        writeJson(r, analyseRecord(r), [&](const std::string& piece) {
+            textBytes += piece.size();
+            return static_cast<bool>(out << piece);
+        });
+    }
+    ASSERT_GT(textBytes, 8u << 20);
+
+    RunRecord back;
+    std::string why;
+    failingNew::peakBytes = failingNew::liveBytes;
+    const long long before = failingNew::liveBytes;
+    const RunFileRead read = readSavedRun(path, back, why);
+    const long long peak = failingNew::peakBytes - before;
+    std::remove(path.c_str());
+    ASSERT_EQ(read, RunFileRead::read) << why;
+    EXPECT_EQ(back.sizes, r.sizes);
+    for (std::size_t i = 0; i < 5; ++i) {
+        for (std::size_t k = 0; k < 40; ++k) {
+            EXPECT_EQ(back.points[i][k].wall, r.points[i][k].wall);
+            EXPECT_EQ(back.points[i][k].cpu, r.points[i][k].cpu);
+        }
+    }
+    EXPECT_LT(peak, static_cast<long long>(textBytes / 8))
+        << "at most an eighth of the text's " << textBytes << " bytes";
 }
 
 }  // namespace

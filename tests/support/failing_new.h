@@ -12,6 +12,8 @@ inline long failAt = -1;
 // Allocations asked for since `made` was last reset, the failed one included.
 inline long made = 0;
 inline long long liveBytes = 0;
+// The most liveBytes reached since it was last reset.
+inline long long peakBytes = 0;
 
 // The header keeps each block's size for operator delete, and keeps new's 16-byte alignment.
 constexpr std::size_t header = 16;
@@ -22,6 +24,7 @@ inline void* allocate(std::size_t size) {
     if (!block) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
     liveBytes += static_cast<long long>(size);
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
     return static_cast<char*>(block) + header;
 }
 

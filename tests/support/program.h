@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "folder.h"
 
@@ -25,6 +26,9 @@ struct Launch {
     rlim_t stack = 0;                      // RLIMIT_STACK in bytes, as `ulimit -s` would; 0: as is
     int closed = -1;                       // 0, 1 or 2: that standard descriptor starts closed
     std::vector<std::string> environment;  // NAME=VALUE, over the test's own environment
+    // {the child's number, the test's descriptor}: what the child inherits there, as a shell's
+    // `>> log`, `| head` or `>(wc -c)` gives it; over the standard ones.
+    std::vector<std::pair<int, int>> descriptors;
 };
 
 // The program's path, then `args`.
@@ -76,6 +80,9 @@ public:
             dup2(e, 2);
             for (int fd : {in, o, e}) {
                 if (fd > 2) close(fd);
+            }
+            for (const auto& [number, descriptor] : launch.descriptors) {
+                if (dup2(descriptor, number) != number) _exit(126);
             }
             if (launch.closed >= 0) close(launch.closed);
             const rlimit space{launch.addressSpace, launch.addressSpace};

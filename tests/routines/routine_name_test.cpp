@@ -1,4 +1,4 @@
-// The rules for a plug-in routine's name, without loading anything.
+// The rules for a routine's name, without loading anything.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,5 @@
-// The rules for a routine's name: what a plug-in may call itself, and the name it gets when it
-// does not say.
+// The rules for a routine's name: what a plug-in may call itself (and so what a saved run may
+// name), and the name a plug-in gets when it does not say.
 #pragma once
 
 #include <string>
@@ -24,6 +24,9 @@ std::string routineNameProblem(const std::string& name);
 // '_', '-' and '.' dropped (heap_sort, heapSort and Heap-Sort clash). This also keeps a plug-in off
 // the CSV's snake_case columns of the built-in routines (quick_sort is quickSort's).
 bool routineNamesClash(const std::string& a, const std::string& b);
+// The form routineNamesClash compares: two names clash when their keys are equal. For checking
+// many names at once through a set of keys.
+std::string routineNameKey(const std::string& name);
 
 // The name of a plug-in without kestrova_name: the file's name without its folder, a leading
 // "lib" (when something follows it) and the first ".so" that ends the name or is followed by '.'

@@ -15,16 +15,6 @@ bool isNameCharacter(char c) {
     return isLetterOrDigit(c) || c == '_' || c == '-' || c == '.';
 }
 
-// The form routineNamesClash compares.
-std::string folded(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '_' || c == '-' || c == '.') continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return out;
-}
-
 }  // namespace
 
 const char* const routineNameRule =
@@ -53,8 +43,17 @@ std::string routineNameProblem(const std::string& name) {
     return "";
 }
 
+std::string routineNameKey(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '_' || c == '-' || c == '.') continue;
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
 bool routineNamesClash(const std::string& a, const std::string& b) {
-    return folded(a) == folded(b);
+    return routineNameKey(a) == routineNameKey(b);
 }
 
 std::string defaultRoutineName(const std::string& path) {
