@@ -172,7 +172,29 @@ void addEntries(const RunRecord& r, const RecordAnalysis& a, std::size_t i, std:
     }
 }
 
-// What follows the benchmarks: the record, the growth verdicts and the overlaps.
+// One routine against another at every size: "ratio" is the second's time over the first's.
+Json verdictsJson(const RunRecord& r, const std::vector<SizeVerdict>& verdicts) {
+    Json sizes = Json::array();
+    for (std::size_t k = 0; k < verdicts.size() && k < r.sizes.size(); ++k) {
+        const SizeVerdict& v = verdicts[k];
+        Json s;
+        s["size"] = r.sizes[k];
+        s["ratio"] = v.ratio.ratio;
+        s["low"] = v.ratio.low;
+        s["high"] = v.ratio.high;
+        s["p"] = v.ratio.p;
+        s["p_holm"] = v.adjustedP;
+        s["verdict"] = v.verdict == Verdict::faster   ? "second faster"
+                       : v.verdict == Verdict::slower ? "first faster"
+                       : v.verdict == Verdict::alike  ? "cannot be told apart"
+                                                      : "not tested";
+        sizes.push_back(s);
+    }
+    return sizes;
+}
+
+// What follows the benchmarks: the record, the run's disturbance and each point's evidence, the
+// growth verdicts, the overlaps, which routine is faster than which.
 Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
     Json tail;
     if (const std::unique_ptr<SortGraph> sg = windowRecord(r)) {
@@ -181,10 +203,35 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
                           {"min_time", sg->minTime},
                           {"min_non_zero_time", sg->minNonZeroTime}};
     }
+    tail["disturbance"] = {{"lost_share", a.lostShare},
+                           {"points", a.points},
+                           {"disturbed_points", a.disturbed},
+                           {"batches", a.batchesRecorded},
+                           {"preempted_batches", a.batchesPreempted},
+                           {"two_speed_points", a.twoSpeedPoints},
+                           {"speed_step", a.speedStep}};
+    // Each point's own evidence: linear in routines x sizes.
+    Json points = Json::array();
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+            const PointQuality& q = a.quality[i][k];
+            Json p;
+            p["routine"] = r.routines[i].name;
+            p["size"] = r.sizes[k];
+            p["preempted_batches"] = q.preempted;
+            p["disturbed"] = q.disturbed;
+            if (std::isfinite(q.resolution)) p["resolution"] = q.resolution;
+            p["two_speeds"] = q.twoSpeeds;
+            p["speed_ratio"] = q.speedRatio;
+            points.push_back(p);
+        }
+    }
+    tail["points"] = points;
     Json growth = Json::object();
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         Json g;
         g["time"] = fitJson(a.timeFits[i]);
+        g["time"]["from"] = a.fitFromCpu[i] ? "cpu_time" : "real_time";
         if (r.counts && r.routines[i].sortIndex >= 0) g["count"] = fitJson(a.countFits[i]);
         growth[r.routines[i].name] = g;
     }
@@ -198,6 +245,28 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
                                 {"sizes", o.sizes}});
         }
         tail["overlaps"] = overlaps;
+    }
+    if (!a.pairs.empty()) {
+        Json pairs = Json::array();
+        for (const RecordAnalysis::Pair& pair : a.pairs) {
+            pairs.push_back({{"routines", {r.routines[pair.first].name, r.routines[pair.second].name}},
+                             {"sizes", verdictsJson(r, pair.sizes)}});
+        }
+        tail["pairs"] = pairs;
+        Json fastest = Json::array();
+        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+            fastest.push_back({{"size", r.sizes[k]},
+                               {"routine", a.fastest[k] >= 0 ? Json(r.routines[a.fastest[k]].name)
+                                                             : Json(nullptr)}});
+        }
+        tail["fastest"] = fastest;
+    }
+    if (a.reference >= 0) {
+        Json relative = Json::object();
+        for (std::size_t i = 0; i < r.routines.size(); ++i)
+            relative[r.routines[i].name] = verdictsJson(r, a.relative[i]);
+        tail["relative_to"] = {{"routine", r.routines[a.reference].name},
+                               {"routines", relative}};
     }
     return tail;
 }
