@@ -53,6 +53,8 @@ void RecordSink::stopped(const Completion& kept) {
             }
         }
         record_.batches = kept.rounds;
+        record_.calibrationWall.resize(std::min(record_.calibrationWall.size(), rounds));
+        record_.calibrationCpu.resize(std::min(record_.calibrationCpu.size(), rounds));
         std::snprintf(line, sizeof line, "%s: the run stopped; it keeps %d complete round%s of %d.",
                       why, kept.rounds, kept.rounds == 1 ? "" : "s", record_.batchesAsked);
     } else {

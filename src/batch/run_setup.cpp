@@ -141,6 +141,7 @@ bool preparePlan(const Request& request, const RunInputs& in,
     plan.method = run.careful ? Method::shuffledRounds : Method::sizeBySize;
     plan.batches = run.careful ? run.batches : 1;
     plan.counts = run.counts;
+    plan.calibrate = run.careful;
 
     // The plug-ins join the five under the names the worker found; their code stays there.
     std::vector<Routine> all = builtinRoutines();

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "calibration.h"
 #include "check.h"
 #include "key_source.h"
 #include "keys.h"
@@ -16,6 +17,7 @@
 #include "schedule.h"
 #include "sizes.h"
 #include "sort.h"
+#include "splitmix.h"
 #include "turn.h"
 
 namespace kestrova {
@@ -213,9 +215,25 @@ void RunLoop::shuffledRounds() {
     }
     sink_.warmedUp(warmed);
 
+    // The calibration turn of each round stands at a place of its own in the round, drawn from
+    // the seed, so that it meets the machine at random moments like every other turn.
+    std::optional<Calibration> calibration;
+    if (plan_.calibrate) calibration.emplace();
+    SplitMix64 places(static_cast<std::uint64_t>(seed_) * 0x9E3779B97F4A7C15u ^ 0xCA11u);
     for (int b = 0; b < plan_.batches; ++b) {
         const std::vector<Slot> order = b == 0 ? first : shuffledRound(sizes, routines, seed_, b);
-        for (const Slot& s : order) {
+        const std::size_t calibrateAt = places.below(static_cast<std::uint32_t>(order.size() + 1));
+        for (std::size_t t = 0; t <= order.size(); ++t) {
+            if (t == calibrateAt && plan_.calibrate) {
+                double cpu = 0;
+                double wall = calibration->time(gaps_, cpuClock, cpu);
+                for (int again = 0; again < maxReruns && preempted(wall, cpu); ++again)
+                    wall = calibration->time(gaps_, cpuClock, cpu);
+                stopIfInterrupted();
+                sink_.calibrated(b, wall, cpu);
+            }
+            if (t == order.size()) break;
+            const Slot& s = order[t];
             double cpu = 0;
             double wall = timeTurn(s.routine, s.size, b, reps, cpuClock, cpu);
             int reruns = 0;

@@ -35,6 +35,8 @@ struct RunPlan {
     // keys it was given. The control window times the five as they are and checks nothing.
     bool checkResults = true;
     double warmUp = 0.3;  // seconds of untimed turns before the first round; 0: none
+    // Each round of the shuffled method times the calibration turn too (calibration.h).
+    bool calibrate = false;
     // Shell sort's gaps; null: shellGaps(). The control window hands its own list.
     const std::vector<int>* gaps = nullptr;
     // Where the rounds' progress goes (null: nowhere), as a bar or as a line per round.

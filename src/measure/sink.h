@@ -47,6 +47,8 @@ public:
     virtual void countMeasured(int /*routine*/, int /*k*/, long long /*count*/) {}
     // A careful run's warm-up is over.
     virtual void warmedUp(double /*seconds*/) {}
+    // Round `round`'s calibration turn: nanoseconds per sort, wall and CPU (calibration.h).
+    virtual void calibrated(int /*round*/, double /*wallNs*/, double /*cpuNs*/) {}
     virtual void roundDone(int /*round*/) {}
     // The run stopped before its end: keep what `kept` says, drop the rest.
     virtual void stopped(const Completion& kept) = 0;

@@ -432,6 +432,29 @@ void Entries::fill(RunRecord& r) {
     if (counted_) r.counts = true;
 }
 
+// The rounds' calibration turns, where the run had them: one per complete round, positive and
+// finite, in the unit the file says.
+void readCalibration(const Json& json, RunRecord& r) {
+    if (!json.contains("calibration")) return;
+    const std::string where = "its calibration";
+    const Json& c = json["calibration"];
+    if (!c.is_object()) refuse(where + " is not an object");
+    const double scale = unitScale(text(c, "time_unit", where), where);
+    const auto times = [&](const char* key, std::vector<double>& into) {
+        const Json& list = member(c, key, where);
+        if (!list.is_array() || list.size() != static_cast<std::size_t>(r.batches))
+            refuse(where + "'s \"" + key + "\" is not one time per round");
+        for (const Json& v : list) {
+            if (!v.is_number()) refuse(where + "'s \"" + key + "\" holds something not a number");
+            const double ns = v.get<double>() * scale;
+            if (!(ns > 0) || !std::isfinite(ns)) refuse(where + " holds a time not above 0");
+            into.push_back(ns);
+        }
+    };
+    times("real_time", r.calibrationWall);
+    times("cpu_time", r.calibrationCpu);
+}
+
 void readBounds(const Json& json, RunRecord& r) {
     if (!json.contains("record")) return;
     const Json& rec = json["record"];
@@ -503,7 +526,8 @@ bool parseRecord(Iterator first, Iterator last, RunRecord& record, std::string& 
         if (depth == 1) {
             if (event == Event::key) {
                 key = parsed.get<std::string>();
-                return key == "context" || key == "benchmarks" || key == "record";
+                return key == "context" || key == "benchmarks" || key == "record" ||
+                       key == "calibration";
             }
             if (event == Event::array_start) inBenchmarks = key == "benchmarks";
             if (event == Event::array_end) inBenchmarks = false;
@@ -528,6 +552,7 @@ bool parseRecord(Iterator first, Iterator last, RunRecord& record, std::string& 
             refuse("its \"benchmarks\" is not an array");
         entries.fill(r);
         readBounds(json, r);
+        readCalibration(json, r);
     } catch (const Refusal& refusal) {
         reason = refusal.reason;
         return false;

@@ -203,6 +203,14 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
                           {"min_time", sg->minTime},
                           {"min_non_zero_time", sg->minNonZeroTime}};
     }
+    if (!r.calibrationWall.empty()) {
+        tail["calibration"] = {{"routine", calibrationRoutine},
+                               {"keys", calibrationKeys},
+                               {"sorts", calibrationSorts},
+                               {"time_unit", jsonTimeUnit},
+                               {"real_time", r.calibrationWall},
+                               {"cpu_time", r.calibrationCpu}};
+    }
     tail["disturbance"] = {{"lost_share", a.lostShare},
                            {"points", a.points},
                            {"disturbed_points", a.disturbed},

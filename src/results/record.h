@@ -53,6 +53,10 @@ struct RunRecord {
     int batches = 0;                               // complete batches of every point
     long long reruns = 0;
     double warmUpSeconds = 0;
+    // Each complete round's calibration turn, nanoseconds per sort (careful runs; empty in
+    // files of runs that had none): the yardstick of runs compared across days. The turn is the
+    // same in every run (routine.h).
+    std::vector<double> calibrationWall, calibrationCpu;
     // The record bounds a saved run stored, which --png draws with as the run did.
     std::optional<std::array<double, 3>> storedBounds;  // max, min, min non-zero (seconds)
 

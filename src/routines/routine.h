@@ -67,6 +67,13 @@ std::string routineLabelProblem(const std::string& label);
 // The built-in routine called `name` in files ("mergeSort"), or -1.
 int builtinIndex(const std::string& name);
 
+// The calibration turn every careful round times: the same in every run, so that runs of other
+// days can be divided by the machine's speed at the time. The built-in quick sort, four copies of
+// 10,000 random keys of seed 1.
+constexpr const char* calibrationRoutine = "quickSort";
+constexpr int calibrationKeys = 10000;
+constexpr int calibrationSorts = 4;
+
 // Shell sort's gaps, h -> 3h + 1 from 1 up to 1093, largest first; the final 1 completes the sort.
 const std::vector<int>& shellGaps();
 

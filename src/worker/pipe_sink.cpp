@@ -82,6 +82,10 @@ void PipeSink::warmedUp(double seconds) {
     hold(MessageWriter(MessageType::warmedUp).f64(seconds).bytes());
 }
 
+void PipeSink::calibrated(int round, double wallNs, double cpuNs) {
+    hold(MessageWriter(MessageType::calibrated).i32(round).f64(wallNs).f64(cpuNs).bytes());
+}
+
 void PipeSink::roundDone(int round) {
     hold(MessageWriter(MessageType::roundDone).i32(round).bytes());
     flush();

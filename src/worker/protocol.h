@@ -22,6 +22,7 @@ enum class MessageType : std::uint8_t {
     count,        // one counting twin's tally
     warmedUp,     // seconds of warm-up
     roundDone,    // a round of the shuffled method is complete
+    calibrated,   // a round's calibration turn
     stopped,      // what a run that stopped keeps
     wrongResult,  // a routine's result was wrong, or it wrote outside its keys
     ended,        // the run's end; the worker exits after it

@@ -258,6 +258,13 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
             case MessageType::roundDone:
                 sink.roundDone(m.i32());
                 break;
+            case MessageType::calibrated: {
+                const int round = m.i32();
+                const double wall = m.f64();
+                const double cpu = m.f64();
+                if (m.intact()) sink.calibrated(round, wall, cpu);
+                break;
+            }
             case MessageType::stopped: {
                 Completion kept;
                 kept.why = static_cast<RunEnd>(m.i32());
