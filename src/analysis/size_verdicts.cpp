@@ -27,9 +27,9 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
     for (std::size_t t = 0; t < where.size(); ++t) {
         SizeVerdict& v = verdicts[where[t]];
         v.adjustedP = adjusted[t];
-        v.verdict = adjusted[t] > alpha       ? Verdict::alike
+        v.verdict = adjusted[t] > alpha   ? Verdict::alike
                     : v.ratio.ratio < 1.0 ? Verdict::faster
-                                            : Verdict::slower;
+                                          : Verdict::slower;
     }
     return verdicts;
 }

@@ -23,9 +23,36 @@ namespace kestrova {
 
 namespace {
 
+// The routine --relative-to names: its index in the record, -1 when none is named, or -2 after
+// one line that says it is no routine of the run.
+int referenceOf(const Request& request, const RunRecord& record) {
+    if (request.relativeTo.empty()) return -1;
+    std::string known;
+    for (std::size_t i = 0; i < record.routines.size(); ++i) {
+        if (record.routines[i].name == request.relativeTo) return static_cast<int>(i);
+        known += (known.empty() ? "" : ", ") + record.routines[i].name;
+    }
+    printError("--relative-to: \"" + request.relativeTo +
+               "\" is no routine of this run; its "
+               "routines are " +
+               known + ".");
+    return -2;
+}
+
+// --fail-if-slower within a run: the routines slower than the reference by more than it allows,
+// each said in one line, and status 3 when there are any.
+int gateStatus(const Request& request, const RunRecord& record, const RecordAnalysis& analysis) {
+    if (!request.failIfSlower || analysis.reference < 0) return statusDone;
+    bool slower = false;
+    for (const std::string& line :
+         relativeChangeLines(record, analysis, *request.failIfSlower, slower))
+        std::fprintf(stderr, "%s\n", line.c_str());
+    return slower ? statusSlower : statusDone;
+}
+
 // Writes every output of the record; false when any could not be written.
 bool writeOutputs(Outputs& outputs, const RunRecord& record, const RecordAnalysis& analysis,
-                  const OutputRequest& request) {
+                  const OutputRequest& request, const ComparisonSet* comparison = nullptr) {
     // A pipe whose reader does not read makes a commit wait: the first SIGINT or SIGTERM ends
     // that wait (and the program) instead of asking for a stop that nothing would notice.
     std::optional<StopScope> waiting;
@@ -36,7 +63,7 @@ bool writeOutputs(Outputs& outputs, const RunRecord& record, const RecordAnalysi
             waiting.reset();
         }
     };
-    const RunView view{record, analysis, request, repeatCommand(record, request)};
+    const RunView view{record, analysis, request, repeatCommand(record, request), comparison};
     return outputs.write(view, notice, printError);
 }
 
@@ -59,14 +86,70 @@ int replot(const Request& request) {
             std::to_string(record.routines.size()) + " of them.");
         return statusUsage;
     }
+    const int reference = referenceOf(request, record);
+    if (reference == -2) return statusUsage;
     Outputs outputs(request.outputs);
     std::string problem;
     if (!outputs.open(problem)) {
         printError(problem);
         return statusFailed;
     }
-    const RecordAnalysis analysis = analyseRecord(record);
-    return writeOutputs(outputs, record, analysis, request.outputs) ? statusDone : statusFailed;
+    const RecordAnalysis analysis = analyseRecord(record, reference);
+    if (!writeOutputs(outputs, record, analysis, request.outputs)) return statusFailed;
+    return gateStatus(request, record, analysis);
+}
+
+// --compare: the saved runs read, the later ones each against the first, the outputs written,
+// the comparison said, and the gate.
+int compareSavedRuns(const Request& request) {
+    ComparisonSet set;
+    for (std::size_t i = 0; i < request.compare.files.size(); ++i) {
+        const std::string& path = request.compare.files[i];
+        RunRecord record;
+        std::string why;
+        const RunFileRead read = readSavedRun(path, record, why);
+        if (read != RunFileRead::read) {
+            printError(read == RunFileRead::unreadable
+                           ? "cannot read " + path + ": " + why
+                           : path + " is not a run that kestrova-batch wrote: " + why + ".");
+            return statusUsage;
+        }
+        std::string label = request.compare.labels[i];
+        if (label.empty()) label = runLabel(record);
+        // Two runs of one host on one day still need names of their own.
+        for (const std::string& taken : set.labels) {
+            if (taken == label) label += " (" + std::to_string(i + 1) + ")";
+        }
+        set.runs.push_back(std::move(record));
+        set.files.push_back(path);
+        set.labels.push_back(label);
+    }
+    for (std::size_t i = 1; i < set.runs.size(); ++i) {
+        RunComparison comparison;
+        comparison.baseLabel = set.labels[0];
+        comparison.nextLabel = set.labels[i];
+        std::string refusal;
+        if (!compareRuns(set.runs[0], set.runs[i], request.compare.yardstick, comparison,
+                         refusal)) {
+            printError("cannot compare " + set.files[i] + " with " + set.files[0] + ": " + refusal +
+                       ".");
+            return statusUsage;
+        }
+        set.comparisons.push_back(std::move(comparison));
+    }
+    Outputs outputs(request.outputs);
+    std::string problem;
+    if (!outputs.open(problem)) {
+        printError(problem);
+        return statusFailed;
+    }
+    const RecordAnalysis analysis = analyseRecord(set.runs[0]);
+    const bool written = writeOutputs(outputs, set.runs[0], analysis, request.outputs, &set);
+    bool slower = false;
+    for (const std::string& line : comparisonLines(set, request.failIfSlower, slower))
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!written) return statusFailed;
+    return slower ? statusSlower : statusDone;
 }
 
 int measureAndWrite(const Request& request) {
@@ -132,7 +215,8 @@ int measureAndWrite(const Request& request) {
     record.mallocKeepsFreedMemory = worker.mallocKeptFreedMemory();
     record.command = request.command;
     // Without --seed, the seed the run took is what repeats it.
-    if (!request.run.seed) record.command += " --seed " + std::to_string(record.inputs.seed.value_or(0));
+    if (!request.run.seed)
+        record.command += " --seed " + std::to_string(record.inputs.seed.value_or(0));
     if (end == RunEnd::wrongResult) {
         printError(sink.wrong() + "; its times mean nothing, and nothing is written.");
         return statusFailed;
@@ -142,7 +226,7 @@ int measureAndWrite(const Request& request) {
         return end == RunEnd::interrupted ? stopStatus() : statusFailed;
 
     const StopScope writing(true);
-    const RecordAnalysis analysis = analyseRecord(record);
+    const RecordAnalysis analysis = analyseRecord(record, referenceOf(request, record));
     bool written = writeOutputs(outputs, record, analysis, request.outputs);
     if (keysFile.isOpen()) {
         const std::optional<StopScope> waiting =
@@ -155,13 +239,14 @@ int measureAndWrite(const Request& request) {
     // Also when the signal came after the last sort, while the files were written.
     if (stopStatus() != 0) return stopStatus();
     if (end == RunEnd::outOfMemory || !written) return statusFailed;
-    return statusDone;
+    return gateStatus(request, record, analysis);
 }
 
 }  // namespace
 
 int runBatch(const Request& request) {
     try {
+        if (!request.compare.files.empty()) return compareSavedRuns(request);
         return request.replot.empty() ? measureAndWrite(request) : replot(request);
     } catch (const std::bad_alloc&) {
         // Reading a key file or a saved run, or the analysis, needed more than the machine has.

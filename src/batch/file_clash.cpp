@@ -72,6 +72,8 @@ std::string fileClash(const Request& request) {
         inputs.push_back({"the keys that --keys reads", request.run.keys});
     for (const std::string& plugin : request.run.plugins)
         inputs.push_back({"the library that --routine " + plugin + " loads", plugin});
+    for (const std::string& run : request.compare.files)
+        inputs.push_back({"the run " + run + " that --compare reads", run});
     for (const NamedFile& in : inputs) {
         for (const NamedFile& out : outputs) {
             // Written in place, a descriptor replaces no file.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "repeat_command.h"
 #include "status.h"
@@ -85,6 +86,11 @@ struct Words {
     std::vector<std::string> plugins;
     std::string keys, saveKeys;
     double turnLimit = 0;
+    std::vector<std::string> compare;
+    std::string yardstick = "calibration";
+    bool overlay = false;
+    std::string relativeTo;
+    double failIfSlower = 0;
 };
 
 std::vector<std::string> styleNames() {
@@ -198,6 +204,29 @@ void declareOptions(CLI::App& app, Words& o) {
         "over every size and routine in shuffled order after a short warm-up, turns that other "
         "work interrupted run again; records the median batch's wall time, with CPU time, min, "
         "max, mean, stddev and cv beside it");
+    app.add_option("--compare", o.compare,
+                   "Compare saved runs: the first is the base, and each other one is divided by "
+                   "it, routine by routine and size by size, with a test of every difference; "
+                   "FILE=LABEL names a run in the outputs")
+        ->type_name("BASE.json NEW.json...")
+        ->expected(2, -1);
+    app.add_option("--yardstick", o.yardstick,
+                   "What --compare divides each run's times by first, so that a machine faster or "
+                   "slower as a whole on one day is not taken for a change: calibration (each "
+                   "round's calibration turn), a ROUTINE both runs timed, or none (no verdicts)")
+        ->capture_default_str();
+    app.add_flag("--overlay", o.overlay,
+                 "With --compare, the figure shows the runs' times together instead of their "
+                 "ratios");
+    app.add_option("--relative-to", o.relativeTo,
+                   "Divide every routine's time by this routine's, size by size, with a test of "
+                   "each difference: in the summary, the JSON, the figure and the report")
+        ->type_name("ROUTINE");
+    app.add_option("--fail-if-slower", o.failIfSlower,
+                   "End with status 3 when a routine is slower than the base (--relative-to's "
+                   "routine, or --compare's first run) by more than PCT % at any size and the "
+                   "test says so")
+        ->type_name("PCT");
     app.add_option("--turn-limit", o.turnLimit,
                    "End the run (status 1, nothing written) when one turn, a routine's batch of "
                    "sorts at one size, lasts longer than SECONDS; default: no limit")
@@ -250,6 +279,30 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     }
     request.replot = o.replot;
     request.quiet = o.quiet;
+    request.relativeTo = o.relativeTo;
+    if (given("--fail-if-slower")) {
+        if (!(o.failIfSlower >= 0) || !std::isfinite(o.failIfSlower))
+            return "--fail-if-slower must be a percentage of 0 or more.";
+        if (o.relativeTo.empty() && o.compare.empty())
+            return "--fail-if-slower needs a base: --relative-to ROUTINE or --compare.";
+        request.failIfSlower = o.failIfSlower;
+    }
+    for (const std::string& given : o.compare) {
+        // FILE=LABEL, unless the whole is a file's name.
+        const std::size_t equals = given.rfind('=');
+        std::error_code ignored;
+        if (equals != std::string::npos && equals > 0 &&
+            !std::filesystem::exists(given, ignored)) {
+            request.compare.files.push_back(given.substr(0, equals));
+            request.compare.labels.push_back(given.substr(equals + 1));
+        } else {
+            request.compare.files.push_back(given);
+            request.compare.labels.emplace_back();
+        }
+    }
+    request.compare.yardstick = o.yardstick;
+    request.compare.overlay = o.overlay;
+    if (o.overlay && o.compare.empty()) return "--overlay draws the runs of --compare together.";
 
     OutputRequest& out = request.outputs;
     out.csv = o.csv;
@@ -353,18 +406,35 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
         return statusUsage;
     }
     const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
-    if (!o.replot.empty()) {
+    if (!o.compare.empty() || !o.replot.empty()) {
+        const char* mode = o.compare.empty() ? "--replot writes a saved run"
+                                             : "--compare reads saved runs";
+        if (!o.compare.empty() && !o.replot.empty()) {
+            printError("--compare and --replot each read saved runs: give one of them.");
+            return statusUsage;
+        }
+        if (!o.compare.empty() && (given("--relative-to") || given("--png"))) {
+            printError(std::string("--compare compares whole runs and takes no ") +
+                       (given("--png") ? "--png" : "--relative-to") + ".");
+            return statusUsage;
+        }
         // A redraw measures nothing: options of a run would be silently ignored.
         for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
                                  "--seed", "--counts", "--careful", "--batches", "--routines",
                                  "--spacing", "--routine", "--keys", "--save-keys",
                                  "--turn-limit"}) {
             if (given(name)) {
-                printError(std::string("--replot writes a saved run and takes no ") + name +
+                printError(std::string(mode) + " and takes no " + name +
                            "; it takes the outputs and how to draw them.");
                 return statusUsage;
             }
         }
+    }
+    if (!given("--compare") && (given("--yardstick"))) {
+        printError("--yardstick is what --compare divides the runs' times by.");
+        return statusUsage;
+    }
+    if (!o.replot.empty()) {
         if (o.csv.empty() && o.json.empty() && o.png.empty() && o.figures.empty() &&
             o.report.empty()) {
             printError("--replot needs an output: --csv, --json, --png, --figure or --report.");

@@ -31,9 +31,24 @@ struct RunRequest {
     double turnLimit = 0;               // --turn-limit SECONDS a turn may last; 0: no limit
 };
 
+// Saved runs compared (--compare): the first is the base, each other one against it.
+struct CompareRequest {
+    std::vector<std::string> files;
+    std::vector<std::string> labels;  // FILE=LABEL's label, or empty: the run's host and date
+    // What the runs' times are divided by before they are compared: "calibration" (each round's
+    // calibration turn), a routine both runs timed in every round, or "none".
+    std::string yardstick = "calibration";
+    bool overlay = false;  // the figure overlays the runs' times instead of their ratios
+};
+
 struct Request {
     RunRequest run;
     std::string replot;  // --replot FILE.json: redraw this saved run instead of measuring
+    CompareRequest compare;
+    std::string relativeTo;  // --relative-to ROUTINE: every routine against this one
+    // --fail-if-slower PCT: status 3 when a routine is slower than the base by more than PCT %
+    // at any size and the test says so.
+    std::optional<double> failIfSlower;
     OutputRequest outputs;
     bool quiet = false;
     std::string command;  // the words given, quoted for a shell, after "kestrova-batch"

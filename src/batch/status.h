@@ -7,7 +7,8 @@ namespace kestrova {
 
 // Exit statuses, as --help lists them. A signal that ends or stops the program gives 128 + its
 // number (signals.h): 130 for SIGINT, 143 for SIGTERM.
-enum Status { statusDone = 0, statusFailed = 1, statusUsage = 2 };
+// statusSlower: --fail-if-slower found a routine slower than its base by more than it allows.
+enum Status { statusDone = 0, statusFailed = 1, statusUsage = 2, statusSlower = 3 };
 
 // One line on stderr, "kestrova-batch: " and the message: a refusal, an output that cannot be
 // written, a routine that sorted wrongly. Control characters in it are shown as '?'

@@ -72,8 +72,8 @@ void addFits(const char* heading, const RunRecord& r, const RecordAnalysis& a,
                           f.verdict.c_str(), f.exponent, f.exponentError);
         } else {
             // Two points fix the line exactly: there is no error to give.
-            std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f", name,
-                          f.verdict.c_str(), f.exponent);
+            std::snprintf(line, sizeof line, "  %-20s %-28s exponent %.3f", name, f.verdict.c_str(),
+                          f.exponent);
         }
         std::string text = line;
         if (!counts && a.fitFromCpu[i]) {
@@ -103,12 +103,12 @@ void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std:
         lines.push_back(line);
     }
     if (a.twoSpeedPoints > 0) {
-        std::snprintf(line, sizeof line,
-                      "at %d of %d points the batches fell into two speed states, typically %.0f %% "
-                      "apart: the machine switched speed meanwhile; more batches (--batches %d) "
-                      "keep the median on the usual one",
-                      a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1),
-                      std::max(21, 2 * r.batches + 1));
+        std::snprintf(
+            line, sizeof line,
+            "at %d of %d points the batches fell into two speed states, typically %.0f %% "
+            "apart: the machine switched speed meanwhile; more batches (--batches %d) "
+            "keep the median on the usual one",
+            a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1), std::max(21, 2 * r.batches + 1));
         std::string text = line;
         const std::string governor = scalingGovernor(r.machine);
         if (!governor.empty()) text += "; frequency scaling is on (governor " + governor + ")";
@@ -183,7 +183,121 @@ void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::stri
     }
 }
 
+// One routine against its base over the sizes: where it is faster or slower and by how much,
+// where they cannot be told apart, where no test was possible.
+std::string changeOverSizes(const std::vector<int>& sizes,
+                            const std::vector<SizeVerdict>& verdicts) {
+    std::vector<int> faster, slower, alike, untested;
+    std::vector<double> fasterBy, slowerBy;
+    for (std::size_t k = 0; k < verdicts.size() && k < sizes.size(); ++k) {
+        const SizeVerdict& v = verdicts[k];
+        switch (v.verdict) {
+            case Verdict::faster:
+                faster.push_back(sizes[k]);
+                fasterBy.push_back(100 * (1 / v.ratio.ratio - 1));
+                break;
+            case Verdict::slower:
+                slower.push_back(sizes[k]);
+                slowerBy.push_back(100 * (v.ratio.ratio - 1));
+                break;
+            case Verdict::alike:
+                alike.push_back(sizes[k]);
+                break;
+            case Verdict::untested:
+                untested.push_back(sizes[k]);
+                break;
+        }
+    }
+    const auto range = [](std::vector<double> by) {
+        std::sort(by.begin(), by.end());
+        char text[64];
+        if (by.size() == 1 || by.back() - by.front() < 0.05) {
+            std::snprintf(text, sizeof text, " by %.1f %%", by.front());
+        } else {
+            std::snprintf(text, sizeof text, " by %.1f to %.1f %%", by.front(), by.back());
+        }
+        return std::string(text);
+    };
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    const std::size_t all = verdicts.size();
+    const auto where = [&](const std::vector<int>& at) {
+        return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
+                                           : "at " + someSizes(at);
+    };
+    if (!slower.empty()) add("slower " + where(slower) + range(slowerBy));
+    if (!faster.empty()) add("faster " + where(faster) + range(fasterBy));
+    if (!alike.empty()) add("cannot be told apart " + where(alike));
+    if (!untested.empty()) add("not tested " + where(untested));
+    return text;
+}
+
+// The lines of changes beyond `percent`, from the ratio of a routine to its base.
+std::string changeLine(const std::string& what, const std::string& routine, int size,
+                       const SizeVerdict& v) {
+    return "  " + what + ": " + routine + " at " + formatCount(size) + " keys, " + verdictPhrase(v);
+}
+
 }  // namespace
+
+std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAnalysis& a,
+                                             double percent, bool& slower) {
+    std::vector<std::string> lines, regressions, improvements;
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        if (static_cast<int>(i) == a.reference) continue;
+        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+            const SizeVerdict& v = a.relative[i][k];
+            if (v.verdict == Verdict::slower && 100 * (v.ratio.ratio - 1) > percent)
+                regressions.push_back(changeLine("slower", r.routines[i].name, r.sizes[k], v));
+            if (v.verdict == Verdict::faster && 100 * (1 / v.ratio.ratio - 1) > percent)
+                improvements.push_back(changeLine("faster", r.routines[i].name, r.sizes[k], v));
+        }
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "against %s, beyond %g %%: %zu slower, %zu faster",
+                  r.routines[a.reference].name.c_str(), percent, regressions.size(),
+                  improvements.size());
+    lines.push_back(line);
+    lines.insert(lines.end(), regressions.begin(), regressions.end());
+    lines.insert(lines.end(), improvements.begin(), improvements.end());
+    slower = !regressions.empty();
+    return lines;
+}
+
+std::vector<std::string> comparisonLines(const ComparisonSet& set,
+                                         const std::optional<double>& percent, bool& slower) {
+    std::vector<std::string> lines;
+    for (const RunComparison& c : set.comparisons) {
+        const std::string divided = c.yardstick == "calibration" ? "each round's calibration turn"
+                                    : c.yardstick == "none"      ? "nothing (no verdicts)"
+                                                            : c.yardstick + " of the same round";
+        lines.push_back(c.nextLabel + " against " + c.baseLabel + " (the times divided by " +
+                        divided + " first; a U test per size, Holm-corrected):");
+        for (const RoutineComparison& rc : c.routines) {
+            char name[64];
+            std::snprintf(name, sizeof name, "  %-20s ", rc.routine.c_str());
+            lines.push_back(name + changeOverSizes(rc.sizes, rc.verdicts));
+        }
+        for (const std::string& left : c.leftOut)
+            lines.push_back("  left out: " + left);
+        for (const std::string& caution : c.cautions)
+            lines.push_back("  caution: " + caution);
+    }
+    slower = false;
+    if (!percent) return lines;
+    const std::vector<Change> regressions = changesBeyond(set, *percent, true);
+    const std::vector<Change> improvements = changesBeyond(set, *percent, false);
+    char line[160];
+    std::snprintf(line, sizeof line, "beyond %g %%: %zu slower, %zu faster", *percent,
+                  regressions.size(), improvements.size());
+    lines.push_back(line);
+    for (const Change& c : regressions)
+        lines.push_back(changeLine("slower in " + c.run, c.routine, c.size, c.verdict));
+    for (const Change& c : improvements)
+        lines.push_back(changeLine("faster in " + c.run, c.routine, c.size, c.verdict));
+    slower = !regressions.empty();
+    return lines;
+}
 
 std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& a) {
     std::vector<std::string> lines;
@@ -212,8 +326,8 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     addFits("growth of the time per sort (class the data allow; exponent b of t ~ n^b):", r, a,
             a.timeFits, false, lines);
     if (r.counts) {
-        addFits("growth of the operation counts (insertion and Shell counts search forward):", r,
-                a, a.countFits, true, lines);
+        addFits("growth of the operation counts (insertion and Shell counts search forward):", r, a,
+                a.countFits, true, lines);
     }
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (!a.waited[i]) continue;
@@ -229,6 +343,17 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
                         " routines, only those next in the order of their medians are compared");
     }
     addPairs(r, a, lines);
+    if (a.reference >= 0) {
+        lines.push_back("against " + r.routines[a.reference].name +
+                        " (its time divided into each other routine's; U test per size, "
+                        "Holm-corrected):");
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            if (static_cast<int>(i) == a.reference) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "  %-20s ", r.routines[i].name.c_str());
+            lines.push_back(name + changeOverSizes(r.sizes, a.relative[i]));
+        }
+    }
     if (r.careful && a.pairs.empty()) {
         if (a.overlaps.empty()) {
             lines.push_back("no two routines' min-max ranges overlap at any size");

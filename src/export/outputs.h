@@ -12,6 +12,7 @@
 #include "output_file.h"
 #include "record.h"
 #include "record_analysis.h"
+#include "run_comparison.h"
 
 namespace kestrova {
 
@@ -48,6 +49,8 @@ struct RunView {
     const RecordAnalysis& analysis;
     const OutputRequest& request;
     std::string repeatCommand;
+    // --compare: the saved runs and their comparisons, `record` being the base; null otherwise.
+    const ComparisonSet* comparison = nullptr;
 };
 
 // One output format.

@@ -23,7 +23,9 @@ namespace {
 class CsvOutput : public Output {
 public:
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
-        return commitBytes(file, toCsv(run.record), problem);
+        return commitBytes(
+            file, run.comparison != nullptr ? comparisonCsv(*run.comparison) : toCsv(run.record),
+            problem);
     }
 };
 
@@ -31,6 +33,7 @@ class JsonOutput : public Output {
 public:
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
         std::string error;
+        if (run.comparison != nullptr) return commitBytes(file, comparisonJson(*run.comparison), problem);
         if (writeJson(run.record, run.analysis,
                       [&](const std::string& piece) { return file.write(piece, error); }) &&
             file.commit(error))

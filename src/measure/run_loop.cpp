@@ -43,7 +43,7 @@ void checkGuards(Turn& turn, const Routine& routine, int size) {
         if (damage.keys == 0) continue;
         char line[256];
         std::snprintf(line, sizeof line,
-                      "%s wrote outside the %d keys it was given: %d key%s %s them", 
+                      "%s wrote outside the %d keys it was given: %d key%s %s them",
                       routine.name.c_str(), size, damage.keys, damage.keys == 1 ? "" : "s",
                       damage.before ? "before" : "past the end of");
         throw WrongResult{line};

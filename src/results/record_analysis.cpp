@@ -170,8 +170,7 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
                 }
             }
             const bool allPairs = routines <= allPairsUpTo;
-            if (!lost && beaten > 0 &&
-                (!allPairs || beaten == static_cast<int>(routines) - 1))
+            if (!lost && beaten > 0 && (!allPairs || beaten == static_cast<int>(routines) - 1))
                 a.fastest[k] = best;
         }
     }

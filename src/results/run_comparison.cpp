@@ -1,0 +1,185 @@
+// Two runs matched routine by routine and size by size, divided by their yardstick, and tested.
+#include "run_comparison.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "statistics.h"
+
+namespace kestrova {
+
+namespace {
+
+std::string ordersOf(const RunRecord& r) {
+    return r.keysFile.empty() ? keyOrderName(r.inputs.order) : "the keys of " + r.keysFile;
+}
+
+int routineIndex(const RunRecord& r, const std::string& name) {
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        if (r.routines[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The first size index of each size value.
+std::map<int, int> sizeIndex(const RunRecord& r) {
+    std::map<int, int> at;
+    for (std::size_t k = 0; k < r.sizes.size(); ++k)
+        at.emplace(r.sizes[k], static_cast<int>(k));
+    return at;
+}
+
+// Batches of routine i at size index k divided, round by round, by the yardstick's: the
+// calibration turn of that round, or routine y's batch at the same size and round.
+std::vector<double> dividedBatches(const RunRecord& r, int i, int k, const std::string& yardstick,
+                                   int y) {
+    const std::vector<double>& wall = r.points[i][k].wall;
+    if (yardstick == "none") return wall;
+    const std::vector<double>& by =
+        yardstick == "calibration" ? r.calibrationWall : r.points[y][k].wall;
+    std::vector<double> divided;
+    for (std::size_t b = 0; b < wall.size() && b < by.size(); ++b) {
+        if (by[b] > 0) divided.push_back(wall[b] / by[b]);
+    }
+    return divided;
+}
+
+void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c) {
+    const auto both = [&](const std::string& what, const std::string& a, const std::string& b) {
+        if (a != b)
+            c.cautions.push_back(what + " differ: " + (a.empty() ? "not recorded" : a) + " in " +
+                                 c.baseLabel + ", " + (b.empty() ? "not recorded" : b) + " in " +
+                                 c.nextLabel);
+    };
+    both("the processors", base.machine.cpuModel, next.machine.cpuModel);
+    const auto governors = [](const RunRecord& r) {
+        const std::set<std::string> set(r.machine.governors.begin(), r.machine.governors.end());
+        std::string text;
+        for (const std::string& g : set)
+            text += (text.empty() ? "" : ", ") + g;
+        return text;
+    };
+    both("the frequency governors", governors(base), governors(next));
+    both("the program's versions", base.version, next.version);
+    for (const RunRecord* r : {&base, &next}) {
+        const std::string& label = r == &base ? c.baseLabel : c.nextLabel;
+        if (!r->careful || r->batches < minVerdictBatches) {
+            c.cautions.push_back(label + " has " + std::to_string(r->batches) + " batch" +
+                                 (r->batches == 1 ? "" : "es") +
+                                 " per point: no test is possible there, and none is guessed");
+        }
+        const long long turns = static_cast<long long>(r->batches) *
+                                static_cast<long long>(r->sizes.size() * r->routines.size());
+        if (turns > 0 && 10 * r->reruns > turns) {
+            c.cautions.push_back(label + " ran " + std::to_string(r->reruns) + " of its " +
+                                 std::to_string(turns) +
+                                 " turns again: other work disturbed it throughout");
+        }
+    }
+}
+
+}  // namespace
+
+std::string runLabel(const RunRecord& r) {
+    std::string label = r.machine.hostName.empty() ? "a run" : r.machine.hostName;
+    if (r.machine.date.size() >= 10) label += " " + r.machine.date.substr(0, 10);
+    return label;
+}
+
+bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string& yardstick,
+                 RunComparison& c, std::string& refusal) {
+    if (ordersOf(base) != ordersOf(next)) {
+        refusal = "the runs sorted other keys (" + ordersOf(base) + " in " + c.baseLabel + ", " +
+                  ordersOf(next) + " in " + c.nextLabel + "): their times are no comparison";
+        return false;
+    }
+    c.yardstick = yardstick;
+    int yBase = -1, yNext = -1;
+    if (yardstick == "calibration") {
+        const bool calibrated =
+            base.calibrationWall.size() == static_cast<std::size_t>(base.batches) &&
+            next.calibrationWall.size() == static_cast<std::size_t>(next.batches) &&
+            !base.calibrationWall.empty() && !next.calibrationWall.empty();
+        if (!calibrated) {
+            c.yardstick = "none";
+            c.cautions.push_back(
+                "a run without calibration turns (a careful run of this version has them): "
+                "with no yardstick, a machine faster or slower as a whole would read as a "
+                "change, so no verdict is given");
+        }
+    } else if (yardstick != "none") {
+        yBase = routineIndex(base, yardstick);
+        yNext = routineIndex(next, yardstick);
+        if (yBase < 0 || yNext < 0) {
+            refusal = "--yardstick " + yardstick + " is not a routine of both runs";
+            return false;
+        }
+    } else {
+        c.cautions.push_back(
+            "--yardstick none: the times are compared as they are, and no verdict "
+            "is given, since a machine's speed shifts from run to run");
+    }
+    const std::map<int, int> nextAt = sizeIndex(next);
+    std::set<std::string> shared;
+    for (std::size_t i = 0; i < base.routines.size(); ++i) {
+        const std::string& name = base.routines[i].name;
+        const int j = routineIndex(next, name);
+        if (j < 0) {
+            c.leftOut.push_back(name + " is only in " + c.baseLabel);
+            continue;
+        }
+        shared.insert(name);
+        RoutineComparison rc;
+        rc.routine = name;
+        rc.label = base.routines[i].label;
+        std::vector<std::vector<double>> a, b;
+        std::set<int> seen;
+        for (std::size_t k = 0; k < base.sizes.size(); ++k) {
+            const int size = base.sizes[k];
+            const auto there = nextAt.find(size);
+            if (there == nextAt.end() || !seen.insert(size).second) continue;
+            rc.sizes.push_back(size);
+            rc.base.push_back(base.recorded(static_cast<int>(i), static_cast<int>(k)));
+            rc.next.push_back(next.recorded(j, there->second));
+            a.push_back(
+                dividedBatches(base, static_cast<int>(i), static_cast<int>(k), c.yardstick, yBase));
+            b.push_back(dividedBatches(next, j, there->second, c.yardstick, yNext));
+        }
+        if (rc.sizes.empty()) continue;
+        rc.verdicts = verdictsAcrossSizes(a, b);
+        // With no yardstick, or against itself, the ratio stands and no verdict is given.
+        if (c.yardstick == "none" || name == c.yardstick) {
+            for (SizeVerdict& v : rc.verdicts)
+                v.verdict = Verdict::untested;
+        }
+        c.routines.push_back(std::move(rc));
+    }
+    for (const RecordRoutine& routine : next.routines) {
+        if (shared.count(routine.name) == 0)
+            c.leftOut.push_back(routine.name + " is only in " + c.nextLabel);
+    }
+    if (c.routines.empty()) {
+        refusal = shared.empty() ? "the runs timed no routine in common"
+                                 : "the runs measured no size in common";
+        return false;
+    }
+    std::vector<int> onlyBase, onlyNext;
+    const std::map<int, int> baseAt = sizeIndex(base);
+    for (const auto& [size, k] : baseAt) {
+        if (nextAt.count(size) == 0) onlyBase.push_back(size);
+    }
+    for (const auto& [size, k] : nextAt) {
+        if (baseAt.count(size) == 0) onlyNext.push_back(size);
+    }
+    if (!onlyBase.empty())
+        c.leftOut.push_back(std::to_string(onlyBase.size()) + " size" +
+                            (onlyBase.size() == 1 ? " is" : "s are") + " only in " + c.baseLabel);
+    if (!onlyNext.empty())
+        c.leftOut.push_back(std::to_string(onlyNext.size()) + " size" +
+                            (onlyNext.size() == 1 ? " is" : "s are") + " only in " + c.nextLabel);
+    addCautions(base, next, c);
+    return true;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,234 @@
+// Comparisons: saved runs against a base (--compare), routines against one of them
+// (--relative-to), and the gate (--fail-if-slower, status 3). The saved runs are a real careful
+// run and copies of it with chosen times, so that every verdict here is known beforehand.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "program.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Args = std::vector<std::string>;
+
+// One careful run of two routines, five batches: enough for a test at each size. Its file is a
+// real run's, its times are set here: each batch within 2 % of its point's time, each round's
+// calibration within 1 % of the others, so that every verdict below is known beforehand.
+const Json& baseRun() {
+    static const Json run = [] {
+        Folder folder;
+        const Outcome o =
+            runProgram(folder, {"--careful", "--batches", "5", "--seed", "3", "--quiet", "--lower",
+                                "500", "--upper", "1500", "--points", "3", "--routines",
+                                "mergeSort,quickSort", "--json", "base.json"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        Json json = Json::parse(readText(folder.path("base.json")));
+        for (Json& e : json["benchmarks"]) {
+            const double perKey = e["routine"] == "mergeSort" ? 10 : 9;
+            const int batch = e.value("repetition_index", 0);
+            const double time = e["size"].get<double>() * perKey * (1 + 0.01 * (batch % 5 - 2));
+            e["real_time"] = time;
+            e["cpu_time"] = time;
+        }
+        int round = 0;
+        for (Json& t : json["calibration"]["real_time"])
+            t = 1e6 * (1 + 0.005 * (round++ % 3));
+        json["calibration"]["cpu_time"] = json["calibration"]["real_time"];
+        return json;
+    }();
+    return run;
+}
+
+// The base run with `routine`'s batches taking `factor` times as long (every routine with an empty
+// name), and the calibration turns `calibration` times as long.
+Json scaled(const std::string& routine, double factor, double calibration = 1) {
+    Json run = baseRun();
+    for (Json& e : run["benchmarks"]) {
+        if (routine.empty() || e["routine"] == routine) {
+            e["real_time"] = e["real_time"].get<double>() * factor;
+            e["cpu_time"] = e["cpu_time"].get<double>() * factor;
+        }
+    }
+    for (Json& t : run["calibration"]["real_time"])
+        t = t.get<double>() * calibration;
+    for (Json& t : run["calibration"]["cpu_time"])
+        t = t.get<double>() * calibration;
+    return run;
+}
+
+void save(const Folder& folder, const std::string& name, const Json& run) {
+    writeText(folder.path(name), run.dump(2));
+}
+
+TEST(Compare, AChangeIsNamedOnlyWhereTheTestSaysSoAndTheGateTrips) {
+    struct Case {
+        const char* name;
+        Json next;
+        Args extra;
+        int status;
+        std::vector<std::string> lines;  // each found once on stderr
+    };
+    const Case cases[] = {
+        {"the same run",
+         baseRun(),
+         {"--fail-if-slower", "5"},
+         0,
+         {"mergeSort            cannot be told apart at all 3 sizes",
+          "beyond 5 %: 0 slower, 0 faster"}},
+        {"quick sort a fifth slower",
+         scaled("quickSort", 1.2),
+         {"--fail-if-slower", "5"},
+         3,
+         {"quickSort            slower at all 3 sizes by 20.0 %", "beyond 5 %: 3 slower, 0 faster",
+          "  slower in new: quickSort at 500 keys, slower by 20 % ("}},
+        {"a slower run under a looser gate",
+         scaled("quickSort", 1.2),
+         {"--fail-if-slower", "25"},
+         0,
+         {"beyond 25 %: 0 slower, 0 faster"}},
+        {"merge sort a fifth faster",
+         scaled("mergeSort", 1 / 1.2),
+         {"--fail-if-slower", "5"},
+         0,
+         {"beyond 5 %: 0 slower, 3 faster", "  faster in new: mergeSort at 1,500 keys"}},
+        // The whole machine half as fast, the calibration turn too: no routine changed.
+        {"a machine slower as a whole",
+         scaled("", 2, 2),
+         {"--fail-if-slower", "5"},
+         0,
+         {"quickSort            cannot be told apart at all 3 sizes"}},
+        {"the same with no yardstick",
+         scaled("", 2, 2),
+         {"--yardstick", "none", "--fail-if-slower", "5"},
+         0,
+         {"quickSort            not tested at all 3 sizes", "caution: --yardstick none"}},
+        {"merge sort as the yardstick",
+         scaled("quickSort", 1.2),
+         {"--yardstick", "mergeSort", "--fail-if-slower", "5"},
+         3,
+         {"mergeSort            not tested at all 3 sizes", "beyond 5 %: 3 slower, 0 faster"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        save(folder, "base.json", baseRun());
+        save(folder, "next.json", c.next);
+        Args args = {"--compare", "base.json", "next.json=new", "--csv",
+                     "c.csv",     "--json",    "c.json"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome o = runProgram(folder, args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(countLines(o.err, line), 1) << line << "\n" << o.err;
+        const std::vector<std::string> rows = split(readText(folder.path("c.csv")), '\n');
+        ASSERT_EQ(rows.size(), 7u);
+        EXPECT_EQ(rows[0],
+                  "run,routine,size,base_seconds,new_seconds,ratio,low,high,p,p_holm,verdict");
+        const Json json = Json::parse(readText(folder.path("c.json")));
+        EXPECT_EQ(json["comparisons"][0]["new"], "new");
+        EXPECT_EQ(json["comparisons"][0]["routines"]["quickSort"].size(), 3u);
+    }
+}
+
+TEST(Compare, RunsThatCannotBeComparedAreRefusedWithOneLine) {
+    Json ordered = baseRun();
+    ordered["context"]["order"] = "ordered";
+    Json other = baseRun();
+    for (Json& name : other["context"]["routines"])
+        name = name == "mergeSort" ? "heapSort" : "shellSort";
+    for (Json& e : other["benchmarks"]) {
+        e["routine"] = e["routine"] == "mergeSort" ? "heapSort" : "shellSort";
+        e.erase("sort_index");
+    }
+    struct Case {
+        const char* name;
+        Json next;
+        Args args;
+        int status;
+        std::string phrase;
+    };
+    const Case cases[] = {
+        {"other key orders",
+         ordered,
+         {"--compare", "base.json", "next.json"},
+         2,
+         "the runs sorted other keys (random in"},
+        {"no routine in common",
+         other,
+         {"--compare", "base.json", "next.json"},
+         2,
+         "the runs timed no routine in common"},
+        {"a yardstick one of them lacks",
+         baseRun(),
+         {"--compare", "base.json", "next.json", "--yardstick", "heapSort"},
+         2,
+         "--yardstick heapSort is not a routine of both runs"},
+        {"a file that is missing",
+         baseRun(),
+         {"--compare", "base.json", "gone.json"},
+         2,
+         "cannot read gone.json"},
+        {"one file", baseRun(), {"--compare", "base.json"}, 2, "--compare"},
+        {"with a replot",
+         baseRun(),
+         {"--compare", "base.json", "next.json", "--replot", "base.json"},
+         2,
+         "--compare and --replot each read saved runs"},
+        {"with a run's option",
+         baseRun(),
+         {"--compare", "base.json", "next.json", "--careful"},
+         2,
+         "--compare reads saved runs and takes no --careful"},
+        {"an output over an input",
+         baseRun(),
+         {"--compare", "base.json", "next.json", "--csv", "next.json"},
+         2,
+         "--csv next.json would overwrite the run next.json that --compare reads."},
+        {"a gate without a base",
+         baseRun(),
+         {"--seed", "1", "--fail-if-slower", "5"},
+         2,
+         "--fail-if-slower needs a base"},
+        {"a yardstick without runs",
+         baseRun(),
+         {"--seed", "1", "--yardstick", "none"},
+         2,
+         "--yardstick is what --compare divides"},
+        {"a reference that is no routine",
+         baseRun(),
+         {"--replot", "base.json", "--relative-to", "heapSort", "--csv", "t.csv"},
+         2,
+         "--relative-to: \"heapSort\" is no routine of this run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        save(folder, "base.json", baseRun());
+        save(folder, "next.json", c.next);
+        const std::vector<std::string> before = folder.names();
+        const Outcome o = runProgram(folder, c.args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
+        EXPECT_NE(o.err.find(c.phrase), std::string::npos) << o.err;
+        EXPECT_EQ(folder.names(), before);
+    }
+}
+
+// Within one run, every routine against one of them: the most reliable comparison of two builds,
+// since both are measured in the same shuffled rounds.
+TEST(RelativeTo, EveryRoutineAgainstTheReferenceAndTheGate) {
+    Folder folder;
+    save(folder, "run.json", scaled("quickSort", 1.3));
+    const Outcome o = runProgram(folder, {"--replot", "run.json", "--relative-to", "mergeSort",
+                                          "--fail-if-slower", "10", "--json", "r.json"});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_EQ(countLines(o.err, "against mergeSort, beyond 10 %: 3 slower, 0 faster"), 1) << o.err;
+    const Json json = Json::parse(readText(folder.path("r.json")));
+    EXPECT_EQ(json["relative_to"]["routine"], "mergeSort");
+    ASSERT_EQ(json["relative_to"]["routines"]["quickSort"].size(), 3u);
+    for (const Json& size : json["relative_to"]["routines"]["quickSort"])
+        EXPECT_EQ(size["verdict"], "first faster") << size;
+}
+
+}  // namespace
