@@ -514,6 +514,23 @@ private:
 // Parses the text between `first` and `last` into a record: the top object's "context" and
 // "record" are kept whole, "benchmarks" is taken entry by entry, and the rest (the analysis a run
 // wrote, which analyseRecord remakes) is dropped as it is read.
+// nlohmann's destructor takes a tree apart through a vector it allocates, so a tree dropped while
+// memory runs out would end the program from a destructor. Emptying it leaves first frees without
+// allocating; the parse keeps no container deeper than keptDepth, which bounds the recursion.
+constexpr int keptDepth = 4;
+
+void dismantle(Json& value) {
+    if (!value.is_structured()) return;
+    for (Json& inner : value)
+        dismantle(inner);
+    value.clear();
+}
+
+struct Dismantled {
+    Json json;
+    ~Dismantled() { dismantle(json); }
+};
+
 template <typename Iterator>
 bool parseRecord(Iterator first, Iterator last, RunRecord& record, std::string& reason) {
     using Event = Json::parse_event_t;
@@ -533,6 +550,8 @@ bool parseRecord(Iterator first, Iterator last, RunRecord& record, std::string& 
             if (event == Event::array_end) inBenchmarks = false;
             return true;
         }
+        if (depth >= keptDepth && (event == Event::object_start || event == Event::array_start))
+            return false;  // deeper than anything a run writes
         if (inBenchmarks && depth == 2 &&
             (event == Event::object_end || event == Event::array_end || event == Event::value)) {
             entries.take(parsed);
@@ -541,7 +560,8 @@ bool parseRecord(Iterator first, Iterator last, RunRecord& record, std::string& 
         return true;
     };
     try {
-        const Json json = Json::parse(std::move(first), std::move(last), take, false);
+        Dismantled parsed{Json::parse(std::move(first), std::move(last), take, false)};
+        const Json& json = parsed.json;
         if (json.is_discarded()) {
             reason = "it is not JSON";
             return false;

@@ -172,6 +172,21 @@ void addEntries(const RunRecord& r, const RecordAnalysis& a, std::size_t i, std:
     }
 }
 
+// A point's own evidence: preempted batches, whether it is disturbed, what it resolves, and
+// whether its batches fell into two speed states.
+Json pointJson(const RunRecord& r, const RecordAnalysis& a, std::size_t i, std::size_t k) {
+    const PointQuality& q = a.quality[i][k];
+    Json p;
+    p["routine"] = r.routines[i].name;
+    p["size"] = r.sizes[k];
+    p["preempted_batches"] = q.preempted;
+    p["disturbed"] = q.disturbed;
+    if (std::isfinite(q.resolution)) p["resolution"] = q.resolution;
+    p["two_speeds"] = q.twoSpeeds;
+    p["speed_ratio"] = q.speedRatio;
+    return p;
+}
+
 // One routine against another at every size: "ratio" is the second's time over the first's.
 Json verdictsJson(const RunRecord& r, const std::vector<SizeVerdict>& verdicts) {
     Json sizes = Json::array();
@@ -218,23 +233,6 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
                            {"preempted_batches", a.batchesPreempted},
                            {"two_speed_points", a.twoSpeedPoints},
                            {"speed_step", a.speedStep}};
-    // Each point's own evidence: linear in routines x sizes.
-    Json points = Json::array();
-    for (std::size_t i = 0; i < r.routines.size(); ++i) {
-        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
-            const PointQuality& q = a.quality[i][k];
-            Json p;
-            p["routine"] = r.routines[i].name;
-            p["size"] = r.sizes[k];
-            p["preempted_batches"] = q.preempted;
-            p["disturbed"] = q.disturbed;
-            if (std::isfinite(q.resolution)) p["resolution"] = q.resolution;
-            p["two_speeds"] = q.twoSpeeds;
-            p["speed_ratio"] = q.speedRatio;
-            points.push_back(p);
-        }
-    }
-    tail["points"] = points;
     Json growth = Json::object();
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         Json g;
@@ -300,9 +298,23 @@ bool writeJson(const RunRecord& r, const RecordAnalysis& a,
         }
     }
     piece += first ? "],\n" : "\n  ],\n";
-    const Json tail = tailJson(r, a);
-    // The tail's members continue the top object: "{\n  \"record\": ...\n}" without its "{\n".
-    piece += dump(tail, 2).substr(2) + "\n";
+    // The tail's members continue the top object: "{\n  \"record\": ...\n}" without its braces.
+    const std::string tail = dump(tailJson(r, a), 2);
+    piece += tail.substr(2, tail.size() - 4) + ",\n  \"points\": [";
+    // Each point's own evidence last, piece by piece: linear in routines x sizes.
+    first = true;
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+            piece += first ? "\n    " : ",\n    ";
+            piece += nested(pointJson(r, a, i, k), 2);
+            first = false;
+            if (piece.size() >= pieceSize) {
+                if (!sink(piece)) return false;
+                piece.clear();
+            }
+        }
+    }
+    piece += first ? "]\n}\n" : "\n  ]\n}\n";
     return sink(piece);
 }
 
