@@ -400,7 +400,7 @@ TEST(Layout, KeyMarksStandWhereTheirCountsFallInsideTheKeyAxis) {
         ASSERT_EQ(l->runs.size(), 1u);
         EXPECT_DOUBLE_EQ(l->runs[0].front().y, layout.plot.top);
         EXPECT_DOUBLE_EQ(l->runs[0].back().y, layout.plot.bottom);
-        EXPECT_GT(l->dash, 0);
+        EXPECT_FALSE(l->dash.empty());
         lines.push_back(l->runs[0].front().x);
     }
     std::vector<std::string> labels;
