@@ -15,14 +15,10 @@ const char* const zeroNote =
     "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
     "log axis cannot show.";
 const char* const disturbedNote =
-    "Hollow marks: other work on the machine interrupted most of that point's batches, so its "
-    "time is not to be trusted.";
+    "Hollow marks: other work interrupted most of their batches, so their times are doubtful.";
 const char* const disturbedRatioNote =
-    "Ringed marks: other work on the machine interrupted most of the batches behind that ratio, "
-    "so it is not to be trusted.";
-const char* const toldApartNote =
-    "Filled marks differ from the same time at that size; hollow marks cannot be told apart "
-    "from it.";
+    "Ringed marks: other work interrupted most of their batches.";
+const char* const toldApartNote = "Hollow marks cannot be told apart from the same time.";
 
 // What a flat curve means in the growth view.
 std::string growthHint(GrowthDivisor per) {
