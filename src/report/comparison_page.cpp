@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "markup.h"
-#include "page_parts.h"
+#include "page_common.h"
 #include "report_page.h"
 #include "units.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "markup.h"
-#include "page_parts.h"
+#include "page_common.h"
 #include "units.h"
 
 namespace kestrova {

@@ -80,7 +80,8 @@ inline kestrova::FigureData sampleOverlayFigure(int runs, int routines, bool ban
     const kestrova::FigureData one = sampleFigure(10, 1000, 10000, bands);
     kestrova::FigureData data = one;
     data.series.clear();
-    data.title = "Three runs of random keys, 1,000 to 10,000 keys";
+    const char* counts[] = {"One run", "Two runs", "Three runs", "Four runs"};
+    data.title = std::string(counts[(runs - 1) % 4]) + " of random keys, 1,000 to 10,000 keys";
     const char* labels[] = {"laptop 2026-12-01", "laptop 2026-12-08", "desk 2026-12-09",
                             "desk 2026-12-10"};
     for (int r = 0; r < runs; ++r)

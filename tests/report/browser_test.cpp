@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <regex>
@@ -85,6 +86,48 @@ TEST_F(Browser, TheToggleShowsTheAxisItOpensOn) {
                   blues = pixelsNear(run.screenshot(), blue);
         EXPECT_GT(linearFirst ? blues : reds, 100000);
         EXPECT_EQ(linearFirst ? reds : blues, 0);
+    }
+}
+
+TEST_F(Browser, EachOfTheFourViewsShowsAloneWhenItsButtonIsChosen) {
+    // Stand-ins in a colour each; the page opened with each view's radio input checked in turn.
+    const struct {
+        const char* id;
+        Colour colour;
+        std::string ReportPage::*figure;
+    } views[] = {{"log", {1, 0, 0}, &ReportPage::figureLog},
+                 {"linear", {0, 0, 1}, &ReportPage::figureLinear},
+                 {"growth", {0, 1, 0}, &ReportPage::figureGrowth},
+                 {"ratio", {1, 0, 1}, &ReportPage::figureRatio}};
+    ReportPage page = samplePage(true, false);
+    for (const auto& v : views) {
+        char svg[200];
+        std::snprintf(svg, sizeof svg,
+                      "<svg viewBox=\"0 0 100 50\"><rect width=\"100\" height=\"50\" "
+                      "fill=\"#%02x%02x%02x\"/></svg>",
+                      static_cast<int>(v.colour.r * 255), static_cast<int>(v.colour.g * 255),
+                      static_cast<int>(v.colour.b * 255));
+        page.*v.figure = svg;
+    }
+    const std::string html = reportHtml(page);
+    for (const auto& chosen : views) {
+        SCOPED_TRACE(chosen.id);
+        std::string opened = html;
+        const std::size_t checked = opened.find(" checked>");
+        ASSERT_NE(checked, std::string::npos);
+        opened.erase(checked, 8);
+        const std::string input = "id=\"axis-" + std::string(chosen.id) + "\"";
+        opened.insert(opened.find(input) + input.size(), " checked");
+        BrowserRun run;
+        ASSERT_TRUE(run.open(chromium_, opened, 1000, 800));
+        for (const auto& v : views) {
+            const int shown = pixelsNear(run.screenshot(), v.colour);
+            if (&v == &chosen) {
+                EXPECT_GT(shown, 100000) << v.id;
+            } else {
+                EXPECT_EQ(shown, 0) << v.id;
+            }
+        }
     }
 }
 

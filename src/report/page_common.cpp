@@ -1,6 +1,6 @@
 // The pieces both report pages are made of: the style, the document's head and foot, the
 // figure toggle, escaped elements, and differences of time in words.
-#include "page_parts.h"
+#include "page_common.h"
 
 #include <algorithm>
 #include <cmath>
