@@ -1,3 +1,4 @@
+// The cairo writer: each primitive as paths on a cairo context, for PNG pixels and PDF pages.
 #include "cairo_writer.h"
 
 #include <cairo-pdf.h>
@@ -51,11 +52,11 @@ struct Painter {
                 }
             }
         }
-        const bool round = l.part == Part::curve;
+        const bool round = roundLine(l);
         cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
         cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
         cairo_set_line_width(cr, l.width);
-        cairo_set_dash(cr, &l.dash, l.dash > 0 ? 1 : 0, 0);
+        cairo_set_dash(cr, l.dash.data(), static_cast<int>(l.dash.size()), 0);
         source(cr, l.colour, l.opacity);
         cairo_stroke(cr);
     }
@@ -68,7 +69,11 @@ struct Painter {
         } else {
             tracePolygon(cr, corners);
         }
-        if (m.hollow) {
+        if (m.ring) {
+            cairo_set_line_width(cr, m.lineWidth);
+            source(cr, m.colour, 1);
+            cairo_stroke(cr);
+        } else if (m.hollow) {
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_fill_preserve(cr);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);

@@ -22,9 +22,10 @@ struct RoutineLook {
     MarkerShape marker = MarkerShape::circle;
 };
 
-// One routine's measured points: keys on x, seconds per sort on y. low and high hold each
-// point's min-max range, or are empty when it has none. Points whose values are not finite
-// numbers are left out.
+// One routine's measured points: keys on x, seconds per sort (or, in the ratio view, a ratio of
+// times) on y. low and high hold each point's min-max range (in the ratio view its 95 %
+// interval), or are empty when it has none. Points whose values are not finite numbers are left
+// out.
 struct FigureSeries {
     std::string name;
     Colour colour;
@@ -32,6 +33,17 @@ struct FigureSeries {
     // position, circle, square, triangle, ... in turn.
     std::optional<MarkerShape> marker;
     std::vector<double> x, y, low, high;
+    // Per point, or empty for none: other work on the machine interrupted most of the point's
+    // batches, so its time is not to be trusted. Drawn hollow on a time axis; ringed in the ratio
+    // view, where hollow says "cannot be told apart". A note under the figure says so.
+    std::vector<bool> disturbed;
+    // Ratio view, per point, or empty: whether the program's test tells the ratio from 1 (a
+    // filled mark) or not (a hollow one). Empty: from the interval, told apart where low and
+    // high lie both above 1 or both below it; without an interval every mark is filled.
+    std::vector<bool> toldApart;
+    // The run the points come from when several are overlaid: an index into FigureData::runs,
+    // which sets the curve's dash. -1: the figure shows one run.
+    int run = -1;
 };
 
 // Where a figure will be seen, which sets its default size and the size of its text and lines.
@@ -76,6 +88,9 @@ enum class FigureHeading { byStyle, shown, hidden };
 // that function draws a flat line.
 enum class GrowthDivisor { none, n, nLogN, nSquared };
 
+// What the value axis shows: seconds per sort, or a ratio of two times (1: the same time).
+enum class ValueKind { time, ratio };
+
 // A key count marked on the key axis with a label, such as the keys that fill a cache.
 struct KeyMark {
     double keys = 0;
@@ -105,7 +120,23 @@ struct FigureData {
     std::vector<KeyMark> keyMarks;
     // Notes under the figure, one paragraph each, such as that each point is a single batch.
     std::vector<std::string> notes;
+    // The ratio view: each y a routine's time divided by another's (or a new run's by a base
+    // run's) at the same size. Always on a log axis, whatever logTime says, since 2 and 0.5 are
+    // as far from 1; ticks read "\u00d70.8", "\u00d71", "\u00d71.25"; a line at 1 carries
+    // referenceLabel; `per` is not applied (a ratio has no unit to divide). Ratios of 0 or less
+    // are left out.
+    ValueKind value = ValueKind::time;
+    std::string ratioTitle = "Ratio of times";  // the value axis' title in the ratio view
+    std::string referenceLabel = "same time";   // the line at 1; empty: the line alone
+    // Runs overlaid on one figure: each run's label ("laptop 2026-12-01", or the user's), in the
+    // order of their dashes: solid, dashed, dotted, dash-dot, then again. A series names its run
+    // (FigureSeries::run). Empty: one run, every curve solid, as before.
+    std::vector<std::string> runs;
 };
+
+// The dash of run number `run` (FigureData::runs) in multiples of the curve's width: empty for
+// solid (run 0, or -1), then dashed, dotted and dash-dot, repeating after four.
+std::vector<double> runDash(int run);
 
 // f(n) for the growth view: n, n log2 n or n^2; not a number where it says nothing (n log n at
 // 1 key or fewer, any at 0 or fewer).

@@ -21,35 +21,99 @@ bool finite(double v) {
     return std::isfinite(v);
 }
 
+// Whether the segment from a to b passes through `r` (Liang and Barsky's clipping).
+bool segmentCrosses(Point a, Point b, const Rect& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x - r.left, r.right - a.x, a.y - r.top, r.bottom - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Whether no curve, marker or key mark's label drawn so far reaches into `box`.
+bool clearOfData(const std::vector<Primitive>& items, const Rect& box) {
+    for (const Primitive& item : items) {
+        if (const LinePrim* l = std::get_if<LinePrim>(&item)) {
+            if (l->part != Part::curve) continue;
+            // The curve's own width, around each segment.
+            const Rect wide{box.left - l->width / 2, box.top - l->width / 2,
+                            box.right + l->width / 2, box.bottom + l->width / 2};
+            for (const auto& run : l->runs) {
+                if (run.size() == 1 && segmentCrosses(run[0], run[0], wide)) return false;
+                for (std::size_t i = 1; i < run.size(); ++i)
+                    if (segmentCrosses(run[i - 1], run[i], wide)) return false;
+            }
+        } else if (const MarkerPrim* m = std::get_if<MarkerPrim>(&item)) {
+            if (m->part != Part::marker) continue;
+            const double r = 1.25 * m->radius;
+            if (m->at.x + r > box.left && m->at.x - r < box.right && m->at.y + r > box.top &&
+                m->at.y - r < box.bottom)
+                return false;
+        } else if (const TextPrim* t = std::get_if<TextPrim>(&item)) {
+            if (t->part != Part::keyMark) continue;
+            const Rect b = textBox(*t);
+            if (b.left < box.right && box.left < b.right && b.top < box.bottom &&
+                box.top < b.bottom)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Decides where everything goes, from the outside in (titles, legend, axes), and draws it in
 // order; the legend, the ticks and the routines' marks are each worked out in their own file.
 class Builder {
 public:
-    Builder(const FigureData& data, double w, double h) : data_(data), m_(w, h, data.style) {
+    // `referenceInLegend`: the ratio view's line at 1 is named in the legend rather than beside
+    // the line, for data that leave no clear place beside it.
+    Builder(const FigureData& data, double w, double h, bool referenceInLegend = false)
+        : data_(data), m_(w, h, data.style), referenceInLegend_(referenceInLegend) {
         out_.width = w;
         out_.height = h;
     }
     FigureLayout build();
+    // Whether the line at 1 got its label beside it: false when no place was clear of the data.
+    bool referenceLabelPlaced() const { return referencePlaced_; }
 
 private:
     void collectRanges();
     bool placeTitles(double& top);  // whether the heading is shown
     void drawGrid();
     void drawKeyMarks();
+    void drawReference();
+    void labelReference();
     void drawAxes(double keyTitleBaseline, double timeTitleX);
 
     const FigureData& data_;
     Metrics m_;
+    bool referenceInLegend_ = false, referencePlaced_ = false;
     FigureLayout out_;
     Drawing d_{out_};
     Range keys_, times_;
     bool logKeys_ = false, anyBand_ = false, oneSize_ = false;
+    bool ratio_ = false;      // the ratio view: a log axis of ratios, with a line at 1
+    bool logValues_ = true;   // the value axis is a log one
     bool openMarks_ = false;  // a time of 0 on a log time axis, drawn as an open mark
     Scale keyScale_, timeScale_;
     std::vector<Tick> keyTicks_, timeTicks_;
 };
 
 void Builder::collectRanges() {
+    ratio_ = data_.value == ValueKind::ratio;
+    logValues_ = ratio_ || data_.logTime;
     logKeys_ = data_.logKeys;
     for (const FigureSeries& s : data_.series) {
         for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
@@ -64,8 +128,10 @@ void Builder::collectRanges() {
             const double values[] = {s.y[i], band ? s.low[i] : s.y[i], band ? s.high[i] : s.y[i]};
             for (double v : values) {
                 if (!finite(v)) continue;
-                if (data_.logTime && v <= 0) {
-                    openMarks_ = openMarks_ || v == s.y[i];
+                if (logValues_ && v <= 0) {
+                    // A ratio of 0 or less says nothing and is left out; a time of 0 is an
+                    // open mark on the bottom edge.
+                    openMarks_ = openMarks_ || (!ratio_ && v == s.y[i]);
                     continue;
                 }
                 times_.add(v);
@@ -84,6 +150,18 @@ void Builder::collectRanges() {
             const double half = std::max(1.0, std::fabs(keys_.lo) / 2);
             keys_ = {keys_.lo - half, keys_.hi + half};
         }
+    }
+    // Ratios: 1 is always on the axis, which spans 0.8 to 1.25 at least, so that a difference
+    // of a few percent looks as small as it is.
+    if (ratio_) {
+        times_.add(1);
+        const double least = 2 * std::log10(1.25);
+        const double span = std::log10(times_.hi) - std::log10(times_.lo);
+        if (span < least) {
+            const double widen = std::pow(10.0, (least - span) / 2);
+            times_ = {times_.lo / widen, times_.hi * widen};
+        }
+        return;
     }
     // Times: a log axis spans a decade at least, so that a flat curve is not drawn as steep
     // noise; a linear one starts at 0, so that heights compare.
@@ -153,7 +231,7 @@ void Builder::drawKeyMarks() {
         l.runs = {{{x, p.top}, {x, p.bottom}}};
         l.colour = softInk;
         l.width = m_.frame;
-        l.dash = 3 * m_.frame;
+        l.dash = {3 * m_.frame};
         l.part = Part::keyMark;
         d_.add(std::move(l));
         if (mark.label.empty()) continue;
@@ -175,6 +253,45 @@ void Builder::drawKeyMarks() {
         taken.push_back({left, top, left + width, top + row});
         d_.text(Part::keyMark, mark.label, left, top + ascent, m_.note, false, Anchor::start,
                 softInk);
+    }
+}
+
+// The ratio view's line at 1 across the axes, under the curves.
+void Builder::drawReference() {
+    const Rect& p = out_.plot;
+    const double y = timeScale_(1);
+    LinePrim l;
+    l.runs = {{{p.left, y}, {p.right, y}}};
+    l.colour = softInk;
+    l.width = m_.reference;
+    l.part = Part::reference;
+    d_.add(std::move(l));
+}
+
+// The line's label beside it, once the routines are drawn: above the line at its right end,
+// below it there, then the same at its left end; the first of these that no curve, marker or
+// key mark's label crosses. None clear: no label here (the legend names the line instead).
+void Builder::labelReference() {
+    if (referenceInLegend_ || data_.referenceLabel.empty()) return;
+    const Rect& p = out_.plot;
+    const double y = timeScale_(1);
+    const double ascent = d_.measure().ascent(m_.note, false);
+    const double descent = d_.measure().descent(m_.note, false);
+    const double width = d_.measure().width(data_.referenceLabel, m_.note, false);
+    const double clear = m_.reference / 2 + 0.4 * m_.gap;  // from the line to the text
+    const double pad = 0.4 * m_.gap;                       // around the text
+    for (const bool right : {true, false}) {
+        for (const bool above : {true, false}) {
+            const double baseline = above ? y - clear - descent : y + clear + ascent;
+            const double left = right ? p.right - m_.gap - width : p.left + m_.gap;
+            const Rect box{left - pad, baseline - ascent - pad, left + width + pad,
+                           baseline + descent + pad};
+            if (box.top < p.top || box.bottom > p.bottom || !clearOfData(out_.items, box)) continue;
+            d_.text(Part::reference, data_.referenceLabel, left, baseline, m_.note, false,
+                    Anchor::start, softInk);
+            referencePlaced_ = true;
+            return;
+        }
     }
 }
 
@@ -221,12 +338,14 @@ void Builder::drawAxes(double keyTitleBaseline, double timeTitleX) {
             false, Anchor::middle);
     // The longest title that fits along the axes' height: with the scale named, without it, or
     // the growth view's short form.
-    const std::string title =
-        data_.per == GrowthDivisor::none ? data_.yTitle : growthAxisTitle(data_.per);
+    const bool growth = !ratio_ && data_.per != GrowthDivisor::none;
+    const std::string title = ratio_   ? data_.ratioTitle
+                              : growth ? growthAxisTitle(data_.per)
+                                       : data_.yTitle;
     std::vector<std::string> titles;
-    if (data_.logTime && !title.empty()) titles.push_back(title + " (log scale)");
+    if (logValues_ && !title.empty()) titles.push_back(title + " (log scale)");
     titles.push_back(title);
-    if (data_.per != GrowthDivisor::none) titles.push_back(growthAxisTitle(data_.per, true));
+    if (growth) titles.push_back(growthAxisTitle(data_.per, true));
     std::string yTitle = titles.back();
     for (const std::string& t : titles) {
         if (d_.measure().width(t, m_.axisTitle, false) <= p.height()) {
@@ -247,7 +366,8 @@ FigureLayout Builder::build() {
     d_.add(std::move(background));
 
     collectRanges();
-    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w);
+    LegendPlan legend = planLegend(data_, anyBand_, m_, d_.measure(), w,
+                                   referenceInLegend_ ? data_.referenceLabel : std::string());
 
     // From the top: titles, the legend when it goes above the plot.
     double top = m_.margin;
@@ -270,8 +390,9 @@ FigureLayout Builder::build() {
 
     // Open marks for times of 0 sit on the bottom edge, below the least time shown.
     timeScale_ =
-        fitScale(data_.logTime, times_, out_.plot.bottom, out_.plot.top, timeInset(m_, openMarks_));
-    timeTicks_ = chooseTimeTicks(timeScale_, m_, d_.measure());
+        fitScale(logValues_, times_, out_.plot.bottom, out_.plot.top, timeInset(m_, openMarks_));
+    timeTicks_ = ratio_ ? chooseRatioTicks(timeScale_, m_, d_.measure())
+                        : chooseTimeTicks(timeScale_, m_, d_.measure());
 
     // From the left: the time axis' title and labels. From the right: the legend.
     double labels = 0;
@@ -292,7 +413,11 @@ FigureLayout Builder::build() {
 
     drawGrid();
     drawKeyMarks();
-    drawSeries(d_, data_, {out_.plot, keyScale_, timeScale_, oneSize_, growthPer(data_.per)}, m_);
+    if (ratio_) drawReference();
+    drawSeries(d_, data_,
+               {out_.plot, keyScale_, timeScale_, oneSize_, ratio_ ? "" : growthPer(data_.per)},
+               m_);
+    if (ratio_) labelReference();
 
     drawAxes(keyTitleBaseline, timeTitleX);
     drawNotes(d_, note, m_, h);
@@ -303,9 +428,9 @@ FigureLayout Builder::build() {
 }  // namespace
 
 const char* partName(Part part) {
-    static const char* const names[] = {"background", "grid",   "band", "curve",
-                                        "marker",     "frame",  "tick", "label",
-                                        "title",      "legend", "note", "key-mark"};
+    static const char* const names[] = {"background", "grid",     "band",     "curve", "marker",
+                                        "frame",      "tick",     "label",    "title", "legend",
+                                        "note",       "key-mark", "reference"};
     return names[static_cast<int>(part)];
 }
 
@@ -369,6 +494,14 @@ std::vector<Point> markerOutline(MarkerShape shape, Point c, double r) {
 }
 
 FigureLayout layoutFigure(const FigureData& data, double width, double height) {
+    if (data.value == ValueKind::ratio) {
+        // The line's label goes beside it where the data leave room, or else into the legend,
+        // which takes room of its own: a second layout.
+        Builder beside(data, width, height);
+        FigureLayout layout = beside.build();
+        if (beside.referenceLabelPlaced() || data.referenceLabel.empty()) return layout;
+        return Builder(data, width, height, true).build();
+    }
     if (data.per == GrowthDivisor::none) return Builder(data, width, height).build();
     FigureData divided = data;
     for (FigureSeries& s : divided.series) {

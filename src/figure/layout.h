@@ -27,7 +27,8 @@ enum class Part {
     title,
     legend,
     note,
-    keyMark  // a marked key count's line and its label, inside the axes
+    keyMark,   // a marked key count's line and its label, inside the axes
+    reference  // the ratio view's line at 1 and its label, inside the axes
 };
 const char* partName(Part part);
 
@@ -44,7 +45,9 @@ struct LinePrim {
     Colour colour;
     double opacity = 1;
     double width = 1;
-    double dash = 0;  // length of a dash and of the gap after it; 0: a solid line
+    // Lengths of dash, gap, dash, gap, ... repeated along the line; empty: a solid line. A dash
+    // of a tenth of the width is a dot, from the round cap of a curve.
+    std::vector<double> dash;
     int series = -1;  // the routine a curve belongs to; -1 for axes, ticks and grid
     Part part = Part::frame;
 };
@@ -58,14 +61,17 @@ struct FillPrim {
     Part part = Part::band;
 };
 
-// A measured point. A hollow marker stands for a time the axis cannot show (0 on a log axis).
+// A measured point. A hollow marker stands for a time the axis cannot show (0 on a log axis),
+// a disturbed point's time, or in the ratio view a ratio that cannot be told from 1. A ring is
+// an outline alone, drawn around a disturbed point's mark in the ratio view.
 struct MarkerPrim {
     Point at;
     MarkerShape shape = MarkerShape::circle;
     double radius = 3;
     Colour colour;
-    bool hollow = false;
-    double lineWidth = 1;  // of a hollow marker's outline
+    bool hollow = false;   // white inside its outline
+    bool ring = false;     // its outline only, nothing filled
+    double lineWidth = 1;  // of a hollow marker's or a ring's outline
     std::string hover;     // the exact values, where the format can show them
     int series = -1;
     Part part = Part::marker;
@@ -100,8 +106,14 @@ struct FigureLayout {
 // Lays out `data` at width x height. Every mark stays inside `plot` whatever the values; those
 // that are not finite numbers are left out, and on a log time axis a time of 0 (or less) is
 // drawn as a hollow marker on the plot's bottom edge, outside the curve, with a note below the
-// axes that says so.
+// axes that says so. In the ratio view a ratio of 0 or less is left out.
 FigureLayout layoutFigure(const FigureData& data, double width, double height);
+
+// Whether a line has round joins and caps: the curves, and a dashed legend sample, whose dots
+// are round caps on the shortest dashes.
+inline bool roundLine(const LinePrim& l) {
+    return l.part == Part::curve || (l.part == Part::legend && !l.dash.empty());
+}
 
 // The box that a text covers (rotated for vertical text).
 Rect textBox(const TextPrim& text);

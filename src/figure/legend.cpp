@@ -4,23 +4,46 @@
 #include <algorithm>
 #include <cmath>
 
+#include "series.h"
+
 namespace kestrova {
 
 LegendPlan planLegend(const FigureData& data, bool anyBand, const Metrics& m, TextMeasure& measure,
-                      double figureWidth) {
+                      double figureWidth, const std::string& reference) {
     LegendPlan plan;
     plan.sample = 2.4 * m.unit;
     plan.row = 1.5 * (measure.ascent(m.legend, false) + measure.descent(m.legend, false));
-    const auto entry = [&](int series, const std::string& name) {
+    const auto entry = [&](int series, int run, bool dashed, const std::string& name) {
         LegendEntry e;
         e.series = series;
+        e.run = run;
+        e.dashed = dashed;
         e.name = name;
         e.width = plan.sample + m.gap + measure.width(name, m.legend, false);
         plan.entries.push_back(e);
     };
-    for (int i = 0; i < static_cast<int>(data.series.size()); ++i)
-        entry(i, data.series[i].name);
-    if (anyBand && !data.bandLabel.empty()) entry(-1, data.bandLabel);
+    const int count = static_cast<int>(data.series.size());
+    const int runs = static_cast<int>(data.runs.size());
+    if (runs < 2 || count <= 6) {
+        for (int i = 0; i < count; ++i)
+            entry(i, -1, runs >= 2, seriesLabel(data, data.series[i]));
+    } else {
+        // One entry per routine, by name, in the order they first come; then one per run.
+        std::vector<std::string> named;
+        for (int i = 0; i < count; ++i) {
+            const std::string& name = data.series[i].name;
+            if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+            named.push_back(name);
+            entry(i, -1, false, name);
+        }
+        for (int r = 0; r < runs; ++r)
+            entry(-1, r, false, data.runs[r]);
+    }
+    if (anyBand && !data.bandLabel.empty()) entry(-1, -1, false, data.bandLabel);
+    if (!reference.empty()) {
+        entry(-1, -1, false, reference);
+        plan.entries.back().reference = true;
+    }
 
     plan.entryWidth = plan.sample + m.gap;
     for (const LegendEntry& e : plan.entries)
@@ -92,7 +115,16 @@ void drawLegend(Drawing& d, const LegendPlan& plan, const FigureData& data, cons
         const double x = e.at.x, mid = e.at.y + plan.row / 2;
         if (e.series >= 0) {
             const FigureSeries& s = data.series[e.series];
-            d.line(Part::legend, {{x, mid}, {x + plan.sample, mid}}, s.colour, m.line, e.series);
+            LinePrim sample;
+            sample.runs = {{{x, mid}, {x + plan.sample, mid}}};
+            sample.colour = s.colour;
+            sample.width = m.line;
+            sample.series = e.series;
+            sample.part = Part::legend;
+            if (e.dashed)
+                for (double length : runDash(s.run))
+                    sample.dash.push_back(length * m.line);
+            d.add(std::move(sample));
             MarkerPrim mark;
             mark.at = {x + plan.sample / 2, mid};
             mark.shape = routineMarker(s, e.series);
@@ -101,6 +133,17 @@ void drawLegend(Drawing& d, const LegendPlan& plan, const FigureData& data, cons
             mark.series = e.series;
             mark.part = Part::legend;
             d.add(std::move(mark));
+        } else if (e.reference) {
+            d.line(Part::legend, {{x, mid}, {x + plan.sample, mid}}, softInk, m.reference);
+        } else if (e.run >= 0) {
+            LinePrim sample;
+            sample.runs = {{{x, mid}, {x + plan.sample, mid}}};
+            sample.colour = ink;
+            sample.width = m.line;
+            sample.part = Part::legend;
+            for (double length : runDash(e.run))
+                sample.dash.push_back(length * m.line);
+            d.add(std::move(sample));
         } else {
             FillPrim swatch;
             const double half = 0.32 * plan.row;

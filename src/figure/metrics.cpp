@@ -60,6 +60,7 @@ Metrics::Metrics(double w, double h, FigureStyle style) {
         marker = std::max(2.5, 0.27 * unit);
     }
     inset = 2.6 * marker + line;
+    reference = 1.6 * frame;
 }
 
 double Scale::t(double v) const {

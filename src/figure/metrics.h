@@ -16,6 +16,7 @@ struct Metrics {
     double unit, title, subtitle, tick, axisTitle, legend, note;
     double margin, gap, tickLength, minorLength;
     double line, frame, grid, marker, inset;
+    double reference;  // the ratio view's line at 1: a little heavier than the frame
 };
 
 // Values to pixels along one axis. `from` and `to` are the pixels of `lo` and `hi`.

@@ -1,4 +1,5 @@
-// Drawing the routines' marks inside the axes, and the note under the figure on the open marks.
+// Drawing the routines' marks inside the axes, and the notes under the figure on what the marks
+// that differ from the others mean.
 #include "series.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ namespace {
 const char* const zeroNote =
     "Open marks on the bottom edge: a time of 0, shorter than the clock could measure, which a "
     "log axis cannot show.";
+const char* const disturbedNote =
+    "Hollow marks: other work interrupted most of their batches, so their times are doubtful.";
+const char* const disturbedRatioNote =
+    "Ringed marks: other work interrupted most of their batches.";
+const char* const toldApartNote = "Hollow marks cannot be told apart from the same time.";
 
 // What a flat curve means in the growth view.
 std::string growthHint(GrowthDivisor per) {
@@ -33,6 +39,24 @@ bool finite(double v) {
 
 bool hasBand(const FigureSeries& s) {
     return s.low.size() == s.x.size() && s.high.size() == s.x.size();
+}
+
+bool disturbed(const FigureSeries& s, std::size_t i) {
+    return i < s.disturbed.size() && s.disturbed[i];
+}
+
+// Whether the ratio view's mark at point i is filled: the program's word, or else the interval's.
+bool toldApart(const FigureSeries& s, std::size_t i) {
+    if (i < s.toldApart.size()) return s.toldApart[i];
+    if (!hasBand(s) || !finite(s.low[i]) || !finite(s.high[i])) return true;
+    return s.low[i] > 1 || s.high[i] < 1;
+}
+
+// Whether filled and hollow say something in the ratio view: the program told, or intervals do.
+bool fillTells(const FigureData& data) {
+    for (const FigureSeries& s : data.series)
+        if (!s.toldApart.empty() || hasBand(s)) return true;
+    return false;
 }
 
 // One routine's values to pixels, always inside the plot.
@@ -103,11 +127,13 @@ void drawBand(Drawing& d, const FigureSeries& s, int si, const Place& at, const 
     flush();
 }
 
-// The routine's curve, broken where a time cannot be shown.
+// The routine's curve, broken where a time cannot be shown, in its run's dash.
 void drawCurve(Drawing& d, const FigureSeries& s, int si, const Place& at, const Metrics& m) {
     LinePrim curve;
     curve.colour = s.colour;
     curve.width = m.line;
+    for (double length : runDash(s.run))
+        curve.dash.push_back(length * m.line);
     curve.series = si;
     curve.part = Part::curve;
     std::vector<Point> run;
@@ -125,27 +151,52 @@ void drawCurve(Drawing& d, const FigureSeries& s, int si, const Place& at, const
 }
 
 // A marker at each point, with its exact values to show on hover; open on the bottom edge for
-// a time the axis cannot show.
-void drawMarkers(Drawing& d, const FigureSeries& s, int si, const Place& at, const Metrics& m) {
+// a time the axis cannot show, hollow where other work disturbed the point. In the ratio view
+// hollow where the ratio cannot be told from 1, and ringed where other work disturbed it.
+void drawMarkers(Drawing& d, const FigureData& data, int si, const Place& at, const Metrics& m) {
+    const FigureSeries& s = data.series[si];
+    const bool ratio = data.value == ValueKind::ratio;
     const double zeroY = at.area.plot.bottom - m.marker - m.line;
     const bool band = hasBand(s);
+    const std::string name = seriesLabel(data, s);
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
         if (!finite(s.x[i]) || !finite(s.y[i])) continue;
+        if (ratio && !at.shown(s.y[i])) continue;
         MarkerPrim mark;
         mark.shape = routineMarker(s, si);
         mark.radius = m.marker;
         mark.colour = s.colour;
         mark.series = si;
         mark.lineWidth = m.line * 0.8;
-        mark.hollow = !at.shown(s.y[i]);
-        mark.at = {at.x(s.x[i]), mark.hollow ? zeroY : at.y(s.y[i])};
-        const std::string per = at.area.per;
-        mark.hover = s.name + ", " + formatCount(s.x[i]) + " keys: " + formatSeconds(s.y[i]) + per;
-        if (band && finite(s.low[i]) && finite(s.high[i])) {
-            mark.hover +=
-                " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
+        const bool zero = !at.shown(s.y[i]);
+        mark.hollow = ratio ? !toldApart(s, i) : zero || disturbed(s, i);
+        mark.at = {at.x(s.x[i]), zero ? zeroY : at.y(s.y[i])};
+        const bool range = band && finite(s.low[i]) && finite(s.high[i]);
+        mark.hover = name + ", " + formatCount(s.x[i]) + " keys: ";
+        if (ratio) {
+            mark.hover += formatRatio(s.y[i]);
+            if (range)
+                mark.hover += " (" + formatRatio(s.low[i]) + " to " + formatRatio(s.high[i]) + ")";
+            if (mark.hollow) mark.hover += ", cannot be told from the same time";
+        } else {
+            mark.hover += formatSeconds(s.y[i]) + at.area.per;
+            if (range)
+                mark.hover +=
+                    " (min " + formatSeconds(s.low[i]) + ", max " + formatSeconds(s.high[i]) + ")";
         }
+        if (disturbed(s, i)) mark.hover += "; other work interrupted most of its batches";
+        const Point centre = mark.at;
         d.add(std::move(mark));
+        if (ratio && disturbed(s, i)) {
+            MarkerPrim ring;
+            ring.at = centre;
+            ring.radius = 1.9 * m.marker;
+            ring.colour = s.colour;
+            ring.series = si;
+            ring.ring = true;
+            ring.lineWidth = m.line * 0.6;
+            d.add(std::move(ring));
+        }
     }
 }
 
@@ -160,7 +211,30 @@ void drawSeries(Drawing& d, const FigureData& data, const PlotArea& area, const 
     for (int si = 0; si < count; ++si)
         drawCurve(d, data.series[si], si, Place(area, m, si, count), m);
     for (int si = 0; si < count; ++si)
-        drawMarkers(d, data.series[si], si, Place(area, m, si, count), m);
+        drawMarkers(d, data, si, Place(area, m, si, count), m);
+}
+
+std::string seriesLabel(const FigureData& data, const FigureSeries& s) {
+    if (s.run < 0 || s.run >= static_cast<int>(data.runs.size()) || data.runs.size() < 2)
+        return s.name;
+    return s.name + " \xE2\x80\x94 " + data.runs[s.run];
+}
+
+std::vector<double> runDash(int run) {
+    // In curve widths. A dot is a dash of a tenth, round from the curve's caps: cairo draws no
+    // cap on a dash of 0 between longer ones. The caps add a width to every dash, so each gap
+    // leaves at least a width and a half of white.
+    switch (run < 0 ? 0 : run % 4) {
+        case 1:
+            return {4, 3};
+        case 2:
+            return {0.1, 2.5};
+        case 3:
+            return {4.5, 2.7, 0.1, 2.7};
+        default:
+            break;
+    }
+    return {};
 }
 
 double timeInset(const Metrics& m, bool openMarks) {
@@ -184,8 +258,15 @@ const char* growthPer(GrowthDivisor per) {
 FigureNotes planNotes(Drawing& d, const FigureData& data, bool openMarks, const Metrics& m,
                       double figureWidth) {
     std::vector<std::string> paragraphs;
+    const bool ratio = data.value == ValueKind::ratio;
     if (openMarks) paragraphs.push_back(zeroNote);
-    if (data.per != GrowthDivisor::none) paragraphs.push_back(growthHint(data.per));
+    if (!ratio && data.per != GrowthDivisor::none) paragraphs.push_back(growthHint(data.per));
+    if (ratio && fillTells(data)) paragraphs.push_back(toldApartNote);
+    bool anyDisturbed = false;
+    for (const FigureSeries& s : data.series)
+        for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i)
+            anyDisturbed = anyDisturbed || (disturbed(s, i) && finite(s.x[i]) && finite(s.y[i]));
+    if (anyDisturbed) paragraphs.push_back(ratio ? disturbedRatioNote : disturbedNote);
     paragraphs.insert(paragraphs.end(), data.notes.begin(), data.notes.end());
     FigureNotes notes;
     for (const std::string& p : paragraphs)

@@ -1,3 +1,5 @@
+// The SVG writer: each primitive as one element, every word as <text>, every point's values as
+// its <title>.
 #include "svg_writer.h"
 
 #include <cmath>
@@ -84,10 +86,15 @@ struct Writer {
         attribute(out, "stroke", colour(l.colour));
         attribute(out, "stroke-width", l.width);
         opacity(out, "stroke-opacity", l.opacity);
-        if (l.dash > 0) attribute(out, "stroke-dasharray", l.dash);
-        if (l.part == Part::curve) {
-            out += " stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+        if (!l.dash.empty()) {
+            out += " stroke-dasharray=\"";
+            for (std::size_t i = 0; i < l.dash.size(); ++i) {
+                if (i > 0) out += ' ';
+                number(out, l.dash[i]);
+            }
+            out += '"';
         }
+        if (roundLine(l)) out += " stroke-linejoin=\"round\" stroke-linecap=\"round\"";
         out += "/>\n";
     }
     void operator()(const MarkerPrim& m) {
@@ -105,7 +112,11 @@ struct Writer {
             pathData(out, corners, true);
             out += '"';
         }
-        if (m.hollow) {
+        if (m.ring) {
+            attribute(out, "fill", "none");
+            attribute(out, "stroke", colour(m.colour));
+            attribute(out, "stroke-width", m.lineWidth);
+        } else if (m.hollow) {
             attribute(out, "fill", "#ffffff");
             attribute(out, "stroke", colour(m.colour));
             attribute(out, "stroke-width", m.lineWidth);

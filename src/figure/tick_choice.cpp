@@ -19,6 +19,21 @@ TickChoice chooseLogTicks(const Scale& scale, const Metrics& m, std::string (*la
         fits);
 }
 
+// Whether the labelled ticks along a vertical `scale` stand at least `lines` lines apart.
+LabelsFit labelsApartOn(const Scale& scale, const Metrics& m, TextMeasure& measure, double lines) {
+    const double minGap = lines * (measure.ascent(m.tick, false) + measure.descent(m.tick, false));
+    return [&scale, minGap](const std::vector<Tick>& ticks) {
+        double least = std::numeric_limits<double>::infinity(), last = NAN;
+        for (const Tick& t : ticks) {
+            if (t.label.empty()) continue;
+            const double y = scale(t.value);
+            if (!std::isnan(last)) least = std::min(least, std::fabs(y - last));
+            last = y;
+        }
+        return least >= minGap;
+    };
+}
+
 }  // namespace
 
 TickChoice firstFitting(int count, const TickCandidate& candidate, const LabelsFit& fits) {
@@ -44,17 +59,7 @@ std::vector<double> coarserSteps(double first, int count) {
 }
 
 std::vector<Tick> chooseTimeTicks(const Scale& scale, const Metrics& m, TextMeasure& measure) {
-    const double minGap = 1.6 * (measure.ascent(m.tick, false) + measure.descent(m.tick, false));
-    const auto labelsApart = [&](const std::vector<Tick>& ticks) {
-        double least = std::numeric_limits<double>::infinity(), last = NAN;
-        for (const Tick& t : ticks) {
-            if (t.label.empty()) continue;
-            const double y = scale(t.value);
-            if (!std::isnan(last)) least = std::min(least, std::fabs(y - last));
-            last = y;
-        }
-        return least >= minGap;
-    };
+    const LabelsFit labelsApart = labelsApartOn(scale, m, measure, 1.6);
     if (scale.log) return chooseLogTicks(scale, m, timeTickLabel, labelsApart).ticks;
     const std::vector<double> steps = coarserSteps(niceStep((scale.hi - scale.lo) / 12), 40);
     const auto candidate = [&](int index) {
@@ -65,6 +70,46 @@ std::vector<Tick> chooseTimeTicks(const Scale& scale, const Metrics& m, TextMeas
         return labelsApart(ticks) && ticks.size() <= 11;
     };
     return firstFitting(static_cast<int>(steps.size()), candidate, fits).ticks;
+}
+
+std::vector<Tick> chooseRatioTicks(const Scale& scale, const Metrics& m, TextMeasure& measure) {
+    // Two lines apart, not 1.6: labels such as \u00d70.98, \u00d71 and \u00d71.02 differ only
+    // in their last digits, and closer together they read as one block.
+    const double lines = 2.0;
+    const double minGap = lines * (measure.ascent(m.tick, false) + measure.descent(m.tick, false));
+    const std::vector<RatioRung> ladder = ratioLadder(scale.lo, scale.hi);
+    const auto powers = [&](int index) {
+        std::vector<Tick> ticks;
+        const int stride = index + 1;
+        for (const RatioRung& r : ladder) {
+            const int k = static_cast<int>(std::lround(std::log10(r.value)));
+            if (r.rank == 0 && ((k % stride) + stride) % stride == 0)
+                ticks.push_back({r.value, ratioTickLabel(r.value), true});
+        }
+        return ticks;
+    };
+    std::vector<Tick> chosen =
+        firstFitting(12, powers, labelsApartOn(scale, m, measure, lines)).ticks;
+    // More than nine labels on a tall axis are more to read, not more to see.
+    constexpr std::size_t most = 9;
+    for (int rank = 1; rank < ratioRanks; ++rank) {
+        std::vector<double> candidates;
+        for (const RatioRung& r : ladder)
+            if (r.rank == rank) candidates.push_back(r.value);
+        std::sort(candidates.begin(), candidates.end(), [](double a, double b) {
+            return std::fabs(std::log(a)) < std::fabs(std::log(b));
+        });
+        for (double v : candidates) {
+            if (chosen.size() >= most) break;
+            bool apart = true;
+            for (const Tick& t : chosen)
+                apart = apart && std::fabs(scale(v) - scale(t.value)) >= minGap;
+            if (apart) chosen.push_back({v, ratioTickLabel(v), true});
+        }
+    }
+    std::sort(chosen.begin(), chosen.end(),
+              [](const Tick& a, const Tick& b) { return a.value < b.value; });
+    return chosen;
 }
 
 std::vector<Tick> chooseKeyTicks(const Scale& scale, const Metrics& m, TextMeasure& measure,

@@ -31,6 +31,11 @@ std::vector<double> coarserSteps(double first, int count);
 // The time axis' ticks, labels at least 1.6 lines apart, along `scale` (vertical).
 std::vector<Tick> chooseTimeTicks(const Scale& scale, const Metrics& m, TextMeasure& measure);
 
+// The ratio view's value axis (log, vertical): first the powers of ten, every one or every
+// second, ... whichever first stand 2 lines apart; then each finer rank's ratios (ratioLadder),
+// nearest 1 first, wherever they keep 2 lines from every label already chosen; nine at most.
+std::vector<Tick> chooseRatioTicks(const Scale& scale, const Metrics& m, TextMeasure& measure);
+
 // The key axis' ticks along `scale` (horizontal) in a figure `figureWidth` wide: labels clear
 // of each other and inside the figure; on a linear axis too narrow for any, ticks without labels.
 std::vector<Tick> chooseKeyTicks(const Scale& scale, const Metrics& m, TextMeasure& measure,

@@ -1,5 +1,7 @@
+// Ticks of the time, key and ratio axes: where they stand and what they say.
 #include "ticks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "units.h"
@@ -91,12 +93,55 @@ std::vector<Tick> linearKeyTicks(double lo, double hi, double step) {
     return ticks;
 }
 
+std::vector<RatioRung> ratioLadder(double lo, double hi) {
+    std::vector<RatioRung> ladder;
+    if (!(lo > 0.0) || !(hi >= lo) || !std::isfinite(hi)) return ladder;
+    // From 1 up to 10, and from 1 down to 0.1: the decade about 1 is labelled finest, since
+    // ratios of two sorts' times mostly fall there.
+    static const RatioRung up[] = {{1, 0},   {1.02, 6}, {1.05, 5}, {1.1, 4}, {1.25, 2},
+                                   {1.5, 3}, {2, 1},    {3, 3},    {5, 2}};
+    static const RatioRung down[] = {{0.98, 6}, {0.95, 5}, {0.9, 4},  {0.8, 2},
+                                     {0.67, 3}, {0.5, 1},  {0.33, 3}, {0.2, 2}};
+    // Further decades: 1, 2, 3 and 5 times a power of ten, and below 0.1 their inverses.
+    static const RatioRung beyond[] = {{1, 0}, {2, 2}, {3, 3}, {5, 2}};
+    static const RatioRung beneath[] = {{1, 0}, {0.5, 2}, {0.33, 3}, {0.2, 2}};
+    const int first = static_cast<int>(std::floor(std::log10(lo))) - 1;
+    const int last = static_cast<int>(std::ceil(std::log10(hi))) + 1;
+    const auto add = [&](double value, int rank) {
+        if (value >= lo * (1 - tolerance) && value <= hi * (1 + tolerance))
+            ladder.push_back({value, rank});
+    };
+    for (int k = first; k <= last; ++k) {
+        const double decade = std::pow(10.0, k);
+        if (k == 0) {
+            for (const RatioRung& r : up)
+                add(r.value, r.rank);
+            for (const RatioRung& r : down)
+                add(r.value, r.rank);
+        } else if (k > 0) {
+            for (const RatioRung& r : beyond)
+                add(r.value * decade, r.rank);
+        } else {
+            // 10^k itself, then the inverses of 2, 3 and 5 times 10^-k below it.
+            for (const RatioRung& r : beneath)
+                add(r.value * decade, r.rank);
+        }
+    }
+    std::sort(ladder.begin(), ladder.end(),
+              [](const RatioRung& a, const RatioRung& b) { return a.value < b.value; });
+    return ladder;
+}
+
 std::string timeTickLabel(double seconds) {
     return formatSeconds(seconds);
 }
 
 std::string keyTickLabel(double keys) {
     return formatCount(keys);
+}
+
+std::string ratioTickLabel(double ratio) {
+    return formatRatio(ratio);
 }
 
 }  // namespace kestrova

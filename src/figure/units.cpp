@@ -1,3 +1,4 @@
+// Times, ratios and counts as the labels, hovers and tables write them.
 #include "units.h"
 
 #include <cmath>
@@ -60,6 +61,12 @@ std::string formatSecondsIn(double seconds, TimeUnit unit, int decimals) {
     std::string s = text;
     if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) return "0";
     return s + " " + unit.symbol;
+}
+
+std::string formatRatio(double ratio) {
+    if (!std::isfinite(ratio)) return "n/a";
+    if (std::fabs(ratio) >= 999.5) return "\xC3\x97" + formatCount(ratio);
+    return "\xC3\x97" + threeDigits(ratio);
 }
 
 std::string formatCount(double value) {

@@ -1,4 +1,4 @@
-// Times and key counts as people read them: 312 µs, 1.25 ms, 10,000.
+// Times, ratios and key counts as people read them: 312 µs, 1.25 ms, ×1.25, 10,000.
 #pragma once
 
 #include <string>
@@ -22,6 +22,10 @@ std::string formatSeconds(double seconds);
 // `seconds` in `unit` with `decimals` digits after the point, and the unit: "0.5 ms". Zero reads
 // "0" without a unit, as an axis starts.
 std::string formatSecondsIn(double seconds, TimeUnit unit, int decimals);
+
+// A ratio of times as a factor, to three significant digits: "\u00d71.12", "\u00d70.953",
+// "\u00d71,230". Not a finite number: "n/a".
+std::string formatRatio(double ratio);
 
 // A whole number with a comma between thousands: 1234567 reads "1,234,567", -1500 "-1,500".
 // Rounded to the nearest whole number first.

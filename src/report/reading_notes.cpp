@@ -1,5 +1,5 @@
 // The report's fixed words: how to read the numbers, what the verdicts mean, what each routine
-// does.
+// does, how "Which is faster" and a comparison of runs decide.
 #include <cstdio>
 
 #include "report_page.h"
@@ -108,6 +108,35 @@ std::vector<ReportFact> verdictWords() {
          "line: b \xC2\xB1 2e is a rough 95 % range. Two sizes fix the line and give no "
          "\xC2\xB1."},
     };
+}
+
+std::string whichIsFasterNote(int batches, int sizes) {
+    char text[1024];
+    std::snprintf(
+        text, sizeof text,
+        "Each sentence compares two routines at one size by their %d batches each. A two-sided "
+        "Mann\xE2\x80\x93Whitney U test ranks the batches of both together and asks whether "
+        "one routine's rank lower than chance allows. Across the %d sizes Holm's correction "
+        "holds the chance that a pair is called different at any size where it is not below "
+        "5 %%. The amount is the Hodges\xE2\x80\x93Lehmann estimate, the median ratio of "
+        "every batch of the one to every batch of the other, with its 95 %% interval in "
+        "brackets. Faster by 12 %% means taking 12 %% less time. \xE2\x80\x9C"
+        "Cannot be "
+        "told apart\xE2\x80\x9D means no difference larger than the batches' own scatter, "
+        "not that the times are equal.",
+        batches, sizes);
+    return text;
+}
+
+std::string changeTestNote() {
+    return "At each size, a routine's batches in the later run are tested against its batches "
+           "in the base run as \xE2\x80\x9CWhich is faster\xE2\x80\x9D tests two routines: "
+           "a two-sided Mann\xE2\x80\x93Whitney U test, Holm-corrected across the sizes, and "
+           "the Hodges\xE2\x80\x93Lehmann estimate of the later time over the base time with "
+           "its 95 % interval. Slower by 25 % means taking 25 % more time, faster by 20 % taking "
+           "20 % less. \xE2\x80\x9C"
+           "Cannot tell\xE2\x80\x9D means no change larger than the "
+           "batches' scatter, not that nothing changed.";
 }
 
 }  // namespace kestrova

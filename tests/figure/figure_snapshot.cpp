@@ -95,6 +95,27 @@ int main(int argc, char** argv) {
             write(folder, "growth-nlogn-paper", growth, 252, 200);
         }
     }
+    // The ratio view: relative to one routine, and a new run over a base run; on paper too.
+    for (bool compare : {false, true}) {
+        const std::string name = compare ? "ratio-compare" : "ratio-relative";
+        FigureData ratio = sampleRatioFigure(compare);
+        write(folder, name, ratio, 1200, 750);
+        write(folder, name + "-small", ratio, 600, 300);
+        ratio.style = FigureStyle::paper;
+        write(folder, name + "-paper", ratio, 252, 200);
+    }
+    FigureData lone = sampleRatioFigure(true, 1);
+    write(folder, "ratio-one-size", lone, 1200, 750);
+    // Runs overlaid: one routine from three runs with their bands; five routines from four runs,
+    // whose legend lists routines and runs apart; the same at the least size.
+    write(folder, "overlay-3-runs", sampleOverlayFigure(3, 1, true), 1200, 750);
+    write(folder, "overlay-4-runs-5-routines", sampleOverlayFigure(4, 5, false), 1200, 750);
+    write(folder, "overlay-4-runs-5-routines-small", sampleOverlayFigure(4, 5, false), 600, 300);
+    write(folder, "overlay-2-runs-2-routines", sampleOverlayFigure(2, 2, true), 1200, 750);
+    // Disturbed points, hollow on a time axis.
+    FigureData disturbed = sampleFigure();
+    disturbed.series[3].disturbed = {false, false, true, false, false, false, false, true};
+    write(folder, "disturbed-log", disturbed, 1200, 750);
     // Each style at its own size, careful and log, as a run would write it.
     for (const FigureStyleInfo& style : figureStyles()) {
         FigureData styled = sampleFigure();

@@ -43,3 +43,63 @@ inline kestrova::FigureData sampleFigure(int points = 10, double lower = 1000, d
     }
     return data;
 }
+
+// The ratio view. `compare`: each routine's time in a new run over a base run, near 1, with one
+// routine slower, one faster, the rest not told apart and one point disturbed; otherwise each
+// routine's time over quick sort's (which is left out), from a fifth to twenty times.
+inline kestrova::FigureData sampleRatioFigure(bool compare, int points = 10) {
+    kestrova::FigureData data = sampleFigure(points);
+    data.value = kestrova::ValueKind::ratio;
+    data.bandLabel = "95 % interval";
+    data.title = compare ? "New run \xC3\xB7 base run, random keys"
+                         : "Time relative to Quick Sort, random keys";
+    data.ratioTitle = compare ? "New time \xC3\xB7 base time" : "Time \xC3\xB7 Quick Sort's";
+    data.referenceLabel = compare ? "same time as the base run" : "same time as Quick Sort";
+    const std::vector<double> quick = data.series[4].y;
+    if (!compare) data.series.pop_back();
+    const double shifts[] = {1.0, 0.9, 1.02, 1.25, 1.0};
+    for (std::size_t k = 0; k < data.series.size(); ++k) {
+        kestrova::FigureSeries& s = data.series[k];
+        for (std::size_t i = 0; i < s.x.size(); ++i) {
+            const double wobble = 0.015 * std::sin(2.0 * i + 3.0 * k);
+            const double r = compare ? shifts[k] * (1 + wobble) : s.y[i] / quick[i];
+            const double half = compare ? 0.035 + 0.01 * ((i + k) % 3) : 0.06;
+            s.y[i] = r;
+            s.low[i] = r * (1 - half);
+            s.high[i] = r * (1 + half);
+        }
+    }
+    if (compare) data.series[4].disturbed.assign(points, false);
+    if (compare && points > 6) data.series[4].disturbed[6] = true;
+    return data;
+}
+
+// Runs overlaid on one time figure: `runs` runs of the first `routines` routines, each run a
+// little slower than the one before, labelled by host and date.
+inline kestrova::FigureData sampleOverlayFigure(int runs, int routines, bool bands) {
+    const kestrova::FigureData one = sampleFigure(10, 1000, 10000, bands);
+    kestrova::FigureData data = one;
+    data.series.clear();
+    const char* counts[] = {"One run", "Two runs", "Three runs", "Four runs"};
+    data.title = std::string(counts[(runs - 1) % 4]) + " of random keys, 1,000 to 10,000 keys";
+    const char* labels[] = {"laptop 2026-12-01", "laptop 2026-12-08", "desk 2026-12-09",
+                            "desk 2026-12-10"};
+    for (int r = 0; r < runs; ++r)
+        data.runs.push_back(labels[r % 4]);
+    for (int k = 0; k < routines; ++k) {
+        for (int r = 0; r < runs; ++r) {
+            kestrova::FigureSeries s = one.series[k];
+            s.run = r;
+            for (std::size_t i = 0; i < s.y.size(); ++i) {
+                const double f = 1 + 0.12 * r + 0.02 * std::sin(5.0 * i + r);
+                s.y[i] *= f;
+                if (bands) {
+                    s.low[i] *= f;
+                    s.high[i] *= f;
+                }
+            }
+            data.series.push_back(s);
+        }
+    }
+    return data;
+}

@@ -7,6 +7,7 @@
 
 #include "metrics.h"
 #include "tick_choice.h"
+#include "units.h"
 
 using namespace kestrova;
 
@@ -92,6 +93,53 @@ TEST(TickChoice, TimeLabelsStandApartAndAreAtMostElevenOnALinearAxis) {
             EXPECT_LE(ticks.size(), 11u);
             EXPECT_GE(at.size(), 2u);
         }
+    }
+}
+
+TEST(TickChoice, RatioLabelsKeepOneStandTwoLinesApartAndAreAtMostNine) {
+    struct Case {
+        const char* name;
+        double lo, hi, pixels;
+        std::vector<std::string> mustHave;  // besides x1
+    };
+    const std::string x = "\xC3\x97";
+    const Case cases[] = {
+        // Finer ratios than 1.25 and 0.8 where there is room; rounder ones further out still
+        // labelled though their finer neighbours near 1 are not.
+        {"close to 1, tall", 0.8, 1.25, 600, {x + "1.1", x + "0.9"}},
+        {"a fifth to twenty times", 0.15, 20, 500, {x + "10", x + "0.2", x + "2"}},
+        {"a fifth to twenty times, short", 0.15, 20, 110, {}},
+        {"a millionth to a million, short: powers of ten thinned", 1e-6, 1e6, 150, {}},
+        {"all above 1", 1, 3, 400, {x + "2"}},
+    };
+    const Metrics m(1200, 750);
+    TextMeasure measure;
+    const double minGap = 2 * (measure.ascent(m.tick, false) + measure.descent(m.tick, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scale scale;
+        scale.log = true;
+        scale.lo = c.lo;
+        scale.hi = c.hi;
+        scale.from = c.pixels;
+        scale.to = 0;
+        const std::vector<Tick> ticks = chooseRatioTicks(scale, m, measure);
+        const std::vector<double> at = labelPixels(ticks, scale);
+        ASSERT_FALSE(at.empty());
+        EXPECT_LE(ticks.size(), 9u);
+        for (std::size_t i = 1; i < at.size(); ++i) {
+            EXPECT_GT(ticks[i].value, ticks[i - 1].value) << "in order";
+            EXPECT_GE(std::fabs(at[i] - at[i - 1]), minGap) << ticks[i].label;
+        }
+        std::vector<std::string> texts;
+        for (const Tick& t : ticks) {
+            texts.push_back(t.label);
+            EXPECT_EQ(t.label, formatRatio(t.value));
+            EXPECT_TRUE(t.major);
+        }
+        for (const std::string& must : c.mustHave)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), must), texts.end()) << must;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), x + "1"), texts.end()) << "x1 always";
     }
 }
 

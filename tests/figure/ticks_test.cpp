@@ -59,6 +59,46 @@ TEST(Units, CountsHaveThousandsSeparators) {
     }
 }
 
+TEST(Units, RatiosReadAsFactorsToThreeDigits) {
+    const std::string times = "\xC3\x97";
+    struct Case {
+        double ratio;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1, times + "1"},         {1.25, times + "1.25"},     {0.8, times + "0.8"},
+        {1.1234, times + "1.12"}, {0.95349, times + "0.953"}, {12.34, times + "12.3"},
+        {1234, times + "1,234"},  {0.0012, times + "0.0012"}, {NAN, "n/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(formatRatio(c.ratio), c.text);
+    }
+}
+
+TEST(Ticks, RatiosPairAboutOneAsFarAboveItAsBelowOnEachRank) {
+    const std::vector<RatioRung> ladder = ratioLadder(1e-4, 1e4);
+    ASSERT_FALSE(ladder.empty());
+    for (std::size_t i = 1; i < ladder.size(); ++i)
+        EXPECT_LT(ladder[i - 1].value, ladder[i].value) << "in order, each once";
+    // Each ratio's inverse stands on the ladder with the same rank (0.67 for 1.5 within 1 %).
+    for (const RatioRung& r : ladder) {
+        SCOPED_TRACE(r.value);
+        EXPECT_GE(r.rank, 0);
+        EXPECT_LT(r.rank, ratioRanks);
+        bool paired = false;
+        for (const RatioRung& other : ladder)
+            paired =
+                paired || (std::fabs(other.value * r.value - 1) < 0.011 && other.rank == r.rank);
+        EXPECT_TRUE(paired);
+    }
+    // Only what lies inside the axis; 1 on every axis that reaches it.
+    for (const RatioRung& r : ratioLadder(0.85, 1.3))
+        EXPECT_TRUE(r.value >= 0.85 && r.value <= 1.3) << r.value;
+    EXPECT_TRUE(ratioLadder(0, 2).empty());
+    EXPECT_TRUE(ratioLadder(2, 1).empty());
+}
+
 TEST(Ticks, LogTimeAxisLabelsDecadesInUnits) {
     const std::vector<Tick> ticks = logTicks(0.8e-6, 1.3, 1, true, timeTickLabel);
     const std::vector<std::string> expected = {

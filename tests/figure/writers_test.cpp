@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "figure.h"
 #include "layout.h"
@@ -89,6 +90,26 @@ TEST(Svg, TextIsEscapedAndAnEmbeddedFigureNeedsNoNamespace) {
     EXPECT_EQ(svg.find("<b"), std::string::npos);
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_EQ(svg.find("http"), std::string::npos);
+}
+
+TEST(Svg, DashesRingsAndTheLineAtOneAreWritten) {
+    const std::string overlay = render(sampleOverlayFigure(4, 1, false), FigureFormat::svg);
+    EXPECT_EQ(count(overlay, "<path class=\"curve\""), 4);
+    // Runs 2 to 4 dashed, in the curve's and each legend entry's path; run 1 solid.
+    EXPECT_EQ(count(overlay, "stroke-dasharray="), 2 * 3);
+    const std::string ratio = render(sampleRatioFigure(false), FigureFormat::svg);
+    EXPECT_EQ(count(ratio, "<path class=\"reference\""), 1);
+    EXPECT_EQ(count(ratio, "<text class=\"reference\""), 1);
+    EXPECT_NE(ratio.find(">same time as Quick Sort</text>"), std::string::npos);
+    EXPECT_NE(ratio.find(">\xC3\x97"
+                         "10</text>"),
+              std::string::npos);
+    const std::string rings = render(sampleRatioFigure(true), FigureFormat::svg);
+    int ringed = 0;
+    std::istringstream lines(rings);
+    for (std::string line; std::getline(lines, line);)
+        ringed += line.rfind("<circle", 0) == 0 && line.find("fill=\"none\"") != std::string::npos;
+    EXPECT_EQ(ringed, 1) << "one ringed point, an outline only";
 }
 
 TEST(Svg, WhatXmlForbidsBecomesAReplacementCharacter) {
@@ -183,6 +204,8 @@ TEST(Png, NoColouredMarkOutsideTheAxesAndTheLegend) {
         {"careful, linear, small", linear, 600, 300},
         {"times of 0", zeros, 900, 500},
         {"one size", sampleFigure(1, 4000, 4000), 700, 400},
+        {"ratio of two runs, rings and the line at 1", sampleRatioFigure(true), 900, 500},
+        {"four runs of five routines", sampleOverlayFigure(4, 5, false), 900, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +287,66 @@ TEST(Png, ACarefulCurveLiesInsideItsBand) {
         const Colour beyond = png.at(x, static_cast<int>(high) - 4);
         EXPECT_FALSE(tinted(beyond)) << "nothing above the band";
         EXPECT_FALSE(tinted(png.at(x, static_cast<int>(low) + 4))) << "nothing below the band";
+    }
+}
+
+TEST(Png, EachRunsDashShowsAlongItsCurve) {
+    // One level curve, without markers between its ends, in run 1 to 4's dash: along it, the
+    // lengths of ink and of white in the order the pattern gives them.
+    struct Case {
+        int run;
+        const char* pattern;  // ink runs along the curve: L long, S short (a dot)
+    };
+    const Case cases[] = {{0, "L"}, {1, "LLLL"}, {2, "SSSS"}, {3, "LSLS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        FigureData data;
+        data.runs = {"a", "b", "c", "d"};
+        FigureSeries s;
+        s.name = "Quick Sort";
+        s.colour = routineLook(4).colour;
+        s.x = {1000, 10000};
+        s.y = {1e-3, 1e-3};
+        s.run = c.run;
+        data.series = {s};
+        const FigureLayout layout = layoutFigure(data, 1200, 750);
+        const LinePrim* curve = nullptr;
+        const MarkerPrim* first = nullptr;
+        for (const Primitive& p : layout.items) {
+            if (const LinePrim* l = std::get_if<LinePrim>(&p); l && l->part == Part::curve)
+                curve = l;
+            if (const MarkerPrim* m = std::get_if<MarkerPrim>(&p); m && !first) first = m;
+        }
+        ASSERT_NE(curve, nullptr);
+        ASSERT_NE(first, nullptr);
+        const Pixels png(render(data, FigureFormat::png));
+        ASSERT_TRUE(png.ok());
+        const int y = static_cast<int>(std::lround(curve->runs[0][0].y - 0.5));
+        const int from = static_cast<int>(first->at.x + 3 * first->radius);
+        std::string seen;
+        int length = 0;
+        const double dot = 2 * curve->width;  // a dot: its round cap, a width across
+        for (int x = from; x < from + 200; ++x) {
+            const Colour p = png.at(x, y);
+            const bool inked = std::fabs(p.r - s.colour.r) + std::fabs(p.g - s.colour.g) +
+                                   std::fabs(p.b - s.colour.b) <
+                               0.5;
+            if (inked) {
+                ++length;
+            } else if (length > 0) {
+                seen += length <= dot ? 'S' : 'L';
+                length = 0;
+            }
+        }
+        if (length > 0) seen += length <= dot ? 'S' : 'L';
+        if (c.run == 0) {
+            EXPECT_EQ(seen, "L") << "solid";
+        } else {
+            // Past where it began, the pattern repeats: find it in what was seen.
+            const std::string twice = std::string(c.pattern) + c.pattern;
+            EXPECT_NE(twice.find(seen.substr(1, 4)), std::string::npos) << seen;
+            EXPECT_GE(seen.size(), 6u) << seen;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <regex>
@@ -85,6 +86,48 @@ TEST_F(Browser, TheToggleShowsTheAxisItOpensOn) {
                   blues = pixelsNear(run.screenshot(), blue);
         EXPECT_GT(linearFirst ? blues : reds, 100000);
         EXPECT_EQ(linearFirst ? reds : blues, 0);
+    }
+}
+
+TEST_F(Browser, EachOfTheFourViewsShowsAloneWhenItsButtonIsChosen) {
+    // Stand-ins in a colour each; the page opened with each view's radio input checked in turn.
+    const struct {
+        const char* id;
+        Colour colour;
+        std::string ReportPage::*figure;
+    } views[] = {{"log", {1, 0, 0}, &ReportPage::figureLog},
+                 {"linear", {0, 0, 1}, &ReportPage::figureLinear},
+                 {"growth", {0, 1, 0}, &ReportPage::figureGrowth},
+                 {"ratio", {1, 0, 1}, &ReportPage::figureRatio}};
+    ReportPage page = samplePage(true, false);
+    for (const auto& v : views) {
+        char svg[200];
+        std::snprintf(svg, sizeof svg,
+                      "<svg viewBox=\"0 0 100 50\"><rect width=\"100\" height=\"50\" "
+                      "fill=\"#%02x%02x%02x\"/></svg>",
+                      static_cast<int>(v.colour.r * 255), static_cast<int>(v.colour.g * 255),
+                      static_cast<int>(v.colour.b * 255));
+        page.*v.figure = svg;
+    }
+    const std::string html = reportHtml(page);
+    for (const auto& chosen : views) {
+        SCOPED_TRACE(chosen.id);
+        std::string opened = html;
+        const std::size_t checked = opened.find(" checked>");
+        ASSERT_NE(checked, std::string::npos);
+        opened.erase(checked, 8);
+        const std::string input = "id=\"axis-" + std::string(chosen.id) + "\"";
+        opened.insert(opened.find(input) + input.size(), " checked");
+        BrowserRun run;
+        ASSERT_TRUE(run.open(chromium_, opened, 1000, 800));
+        for (const auto& v : views) {
+            const int shown = pixelsNear(run.screenshot(), v.colour);
+            if (&v == &chosen) {
+                EXPECT_GT(shown, 100000) << v.id;
+            } else {
+                EXPECT_EQ(shown, 0) << v.id;
+            }
+        }
     }
 }
 
@@ -243,6 +286,9 @@ TEST_F(Browser, AxeFindsNothingToFix) {
         EXPECT_EQ(axeViolations(chromium_, reportHtml(samplePage(careful, careful))),
                   std::vector<std::string>{});
     }
+    SCOPED_TRACE("two runs compared");
+    EXPECT_EQ(axeViolations(chromium_, comparisonHtml(sampleComparison())),
+              std::vector<std::string>{});
 }
 
 TEST(Markup, HtmlValidateFindsNoError) {
@@ -274,6 +320,8 @@ TEST(Markup, HtmlValidateFindsNoError) {
         SCOPED_TRACE(careful ? "careful, with counts" : "one batch");
         EXPECT_TRUE(validate(reportHtml(samplePage(careful, careful)), report)) << report;
     }
+    SCOPED_TRACE("two runs compared");
+    EXPECT_TRUE(validate(comparisonHtml(sampleComparison()), report)) << report;
 }
 
 // The printed page's text, one string per page, as pdftotext reads it.
@@ -309,6 +357,9 @@ TEST_F(Browser, PrintKeepsEachHeadingWithWhatFollowsAndNoPageHoldsTheFooterAlone
                                                "How the time grows",
                                                "The words of the verdicts",
                                                "Where routines cannot be told apart",
+                                               "Which is faster",
+                                               "The least difference this run can see",
+                                               "How the test decides",
                                                "How it was measured",
                                                "About the routines",
                                                "How to read these numbers",
@@ -333,7 +384,7 @@ TEST_F(Browser, PrintKeepsEachHeadingWithWhatFollowsAndNoPageHoldsTheFooterAlone
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 for (const std::string& h : headings) {
                     if (lines[i] != h) continue;
-                    EXPECT_GT(lines.size(), i + 2) << "\"" << h << "\" ends its page";
+                    EXPECT_GT(lines.size(), i + 2) << "\"" << h << "\" ends its page:\n" << p;
                     if (h == "Time per sort" || h == "Operation counts") {
                         // Its note, the table's head and its first row on the same page.
                         bool firstRow = false;
@@ -345,6 +396,41 @@ TEST_F(Browser, PrintKeepsEachHeadingWithWhatFollowsAndNoPageHoldsTheFooterAlone
             }
         }
     }
+}
+
+TEST_F(Browser, TheComparisonPageOpensOnItsWarningsAndTheRatioFigure) {
+    BrowserRun run;
+    ASSERT_TRUE(run.open(chromium_, comparisonHtml(sampleComparison()), 1280, 1000));
+    // The warnings' box, above the figure; then each routine's colour in the ratio figure.
+    EXPECT_GT(pixelsNear(run.screenshot(), {1.0, 0.965, 0.925}, 0.01), 50000);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(pixelsNear(run.screenshot(), seriesColour(k)), 150);
+    }
+}
+
+TEST_F(Browser, TheComparisonPrintsEachHeadingWithWhatFollowsAndEveryFigure) {
+    const std::string pdftotext = browser::findOnPath({"pdftotext"});
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    BrowserRun run;
+    ASSERT_TRUE(run.print(chromium_, comparisonHtml(sampleComparison())));
+    const std::vector<std::string> pages = printedPages(pdftotext, run);
+    ASSERT_GT(pages.size(), 1u);
+    std::string all;
+    for (const std::string& p : pages) {
+        all += p;
+        const std::vector<std::string> lines = nonEmptyLines(p);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (const char* h :
+                 {"Before you compare", "Slower (regressions)", "Faster (improvements)",
+                  "Each routine at each size", "The runs", "How a change is told"})
+                if (lines[i] == h) {
+                    EXPECT_GT(lines.size(), i + 1) << "\"" << h << "\" ends its page";
+                }
+    }
+    // Both views on paper, where no button can be pressed: each figure with its caption.
+    EXPECT_NE(all.find("Each routine's time in desk 2026-12-08 divided"), std::string::npos);
+    EXPECT_NE(all.find("Time per sort of random keys in both runs"), std::string::npos);
 }
 
 }  // namespace

@@ -1,30 +1,181 @@
-// The report page's words: the tables in readable units, the verdicts, the method, the command,
-// the toggle, escaping, and nothing that would reach outside the file.
+// The report pages' words: the tables in readable units, which is faster and by how much, bold
+// and marks where the program says, the verdicts, the method, the command, the toggle, the
+// comparison of runs and its warnings, escaping, and nothing that would reach outside the file.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "markup.h"
 #include "occurrences.h"
 #include "report_page.h"
 #include "sample_page.h"
+#include "units.h"
 
 using namespace kestrova;
 
 namespace {
 
-TEST(Report, TablesReadInUnitsWithRangesAndTheFastestMarked) {
+TEST(Report, TablesReadInUnitsWithRanges) {
     const std::string html = reportHtml(samplePage(true, false));
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(html.find("<th scope=\"col\">Merge Sort</th>"), std::string::npos);
     EXPECT_NE(html.find("<th scope=\"row\">10,000</th>"), std::string::npos);
-    // 1,000 keys: Shell sort, 82.9 us (73.8 to 94.5 us), is the fastest there.
+    // 1,000 keys: Shell sort, 82.9 us (73.8 to 94.5 us), faster than every other there.
     EXPECT_NE(html.find("<td class=\"fastest\"><span class=\"median\">82.9 \xC2\xB5s</span>"
                         "<span class=\"range\">73.8 \xC2\xB5s \xE2\x80\x93 94.5 \xC2\xB5s</span>"
                         "</td>"),
               std::string::npos);
-    EXPECT_EQ(count(html, "class=\"fastest\""), 10) << "one per size";
     EXPECT_EQ(count(html, "class=\"range\""), 50);
     EXPECT_EQ(html.find("Operation counts"), std::string::npos) << "no counts measured";
+}
+
+TEST(Report, BoldOnlyWhereTheProgramSaysFasterThanEveryOtherAndTheNoteSaysSo) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> flagged;  // row, routine
+        bool differences;
+        const char* note;  // what the table's note says of bold; empty: nothing
+    };
+    const Case cases[] = {
+        // Merge sort is not the least median at 1,000 keys: bold follows the flag, not the time.
+        {"flagged cells, one not the least",
+         {{0, 3}, {5, 2}},
+         true,
+         "Bold: faster than every other routine at that size, by the test under"},
+        {"flagged without the section",
+         {{1, 2}},
+         false,
+         "Bold: faster than every other routine at that size, by a test over the batches."},
+        {"tested, none faster than every other",
+         {},
+         true,
+         "No routine is faster than every other at any size"},
+        {"nothing tested, nothing flagged: no bold, no word of it", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportPage page = samplePage(true, false);
+        for (ReportRow& row : page.rows)
+            for (ReportTime& t : row.times)
+                t.fastest = false;
+        for (const auto& [row, routine] : c.flagged)
+            page.rows[row].times[routine].fastest = true;
+        if (!c.differences) page.differences.clear();
+        const std::string html = reportHtml(page);
+        EXPECT_EQ(count(html, "<td class=\"fastest\">"), static_cast<int>(c.flagged.size()));
+        for (const auto& [row, routine] : c.flagged) {
+            const std::string cell =
+                "<td class=\"fastest\"><span class=\"median\">" +
+                escapeMarkup(formatSeconds(page.rows[row].times[routine].median)) + "</span>";
+            EXPECT_NE(html.find(cell), std::string::npos) << cell;
+        }
+        if (*c.note) {
+            EXPECT_NE(html.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+        } else {
+            EXPECT_EQ(html.find("<p class=\"note\">Bold"), std::string::npos);
+            EXPECT_EQ(html.find("in bold"), std::string::npos);
+        }
+    }
+}
+
+TEST(Report, ADisturbedPointIsMarkedInTheTableAndTheMarkExplained) {
+    ReportPage page = samplePage(true, false);
+    std::string html = reportHtml(page);
+    const std::string dagger = "\xE2\x80\xA0";
+    EXPECT_EQ(count(html, "<span class=\"mark\">" + dagger + "</span>"), 1);
+    // Right after the disturbed median: Merge Sort at 4,000 keys.
+    EXPECT_NE(html.find(escapeMarkup(formatSeconds(page.rows[3].times[3].median)) +
+                        "</span><span class=\"mark\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"note\">" + dagger + " Other work on the machine interrupted"),
+              std::string::npos);
+    page.rows[3].times[3].disturbed = false;
+    html = reportHtml(page);
+    EXPECT_EQ(html.find(dagger), std::string::npos) << "no mark, no note";
+}
+
+TEST(Report, EachDifferenceReadsAsASentenceWithItsAmountAndInterval) {
+    const std::vector<std::string> routines = {"Insertion Sort", "Shell Sort", "Merge Sort",
+                                               "Quick Sort"};
+    struct Case {
+        const char* name;
+        ReportDifference d;
+        std::string sentence;
+    };
+    const std::string to = "\xE2\x80\x93", minus = "\xE2\x88\x92", x = "\xC3\x97";
+    const Case cases[] = {
+        {"the first faster, in percent",
+         {1000, 3, 2, Faster::first, 0.88, 0.85, 0.91},
+         "Quick Sort is faster than Merge Sort by 12 % (9" + to + "15 %)"},
+        {"the second faster: the ratio turned over",
+         {1000, 2, 3, Faster::second, 1.25, 1.2, 1.3},
+         "Quick Sort is faster than Merge Sort by 20 % (17" + to + "23 %)"},
+        {"under half the time: times as fast",
+         {1000, 1, 0, Faster::first, 0.4, 0.38, 0.42},
+         "Shell Sort is 2.5 times as fast as Insertion Sort (2.4" + to + "2.6 times)"},
+        {"ten times and more: whole numbers",
+         {1000, 1, 0, Faster::first, 0.1, 0.09, 0.11},
+         "Shell Sort is 10 times as fast as Insertion Sort (9" + to + "11 times)"},
+        {"under one percent: two decimals",
+         {1000, 3, 2, Faster::first, 0.995, 0.99, 0.999},
+         "Quick Sort is faster than Merge Sort by 0.50 % (0.10" + to + "1.00 %)"},
+        {"an interval past 0: no dash that reads as a minus",
+         {1000, 3, 2, Faster::first, 0.97, 0.94, 1.01},
+         "Quick Sort is faster than Merge Sort by 3.0 % (" + minus + "1.0 to 6.0 %)"},
+        {"faster without numbers",
+         {1000, 3, 2, Faster::first, NAN, NAN, NAN},
+         "Quick Sort is faster than Merge Sort"},
+        {"cannot be told apart, with the interval",
+         {1000, 2, 3, Faster::neither, 1, 0.97, 1.04},
+         "Merge Sort and Quick Sort cannot be told apart (Merge Sort \xC3\xB7 Quick Sort: " + x +
+             "0.97 to " + x + "1.04)"},
+        {"cannot be told apart, no numbers",
+         {1000, 2, 3, Faster::neither, NAN, NAN, NAN},
+         "Merge Sort and Quick Sort cannot be told apart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differenceSentence(c.d, routines), c.sentence);
+    }
+}
+
+TEST(Report, WhichIsFasterGroupsItsSentencesBySizeEscapedAndSaysHowItDecides) {
+    ReportPage page = samplePage(true, false);
+    page.routines[3] = "Merge <Sort> & co";
+    page.differences = {{2000, 3, 4, Faster::second, 1.8, 1.7, 1.9},
+                        {1000, 3, 4, Faster::neither, 1.02, 0.98, 1.06},
+                        {2000, 2, 3, Faster::first, 0.2, 0.19, 0.21}};
+    const std::string html = reportHtml(page);
+    const std::size_t section = html.find("<h2>Which is faster</h2>");
+    ASSERT_NE(section, std::string::npos);
+    // In the order the sizes first come, each pair of a size under it.
+    const std::size_t two = html.find("<dt>2,000 keys</dt>", section),
+                      one = html.find("<dt>1,000 keys</dt>", section);
+    ASSERT_NE(two, std::string::npos);
+    ASSERT_NE(one, std::string::npos);
+    EXPECT_LT(two, one);
+    const std::string first = "<li>Quick Sort is faster than Merge &lt;Sort&gt; &amp; co by 44 %";
+    const std::string second = "<li>Shell Sort is 5.0 times as fast as Merge &lt;Sort&gt; &amp; co";
+    EXPECT_LT(two, html.find(first));
+    EXPECT_LT(html.find(first), html.find(second));
+    EXPECT_LT(html.find(second), one);
+    EXPECT_NE(html.find("<li>Merge &lt;Sort&gt; &amp; co and Quick Sort cannot be told apart ("),
+              one);
+    EXPECT_EQ(html.find("<Sort>"), std::string::npos);
+    // The least difference per routine, skipping one without a number; how the test decides.
+    EXPECT_NE(html.find("<li>Insertion Sort: can tell apart times 2.1 % apart.</li>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("Merge &lt;Sort&gt; &amp; co: can tell"), std::string::npos);
+    EXPECT_NE(html.find("<h3>How the test decides</h3>\n<p>Each sentence compares two routines "
+                        "at one size by their 9 batches each. A two-sided Mann"),
+              std::string::npos);
+    EXPECT_NE(html.find("Holm"), std::string::npos);
+    EXPECT_NE(html.find("Hodges"), std::string::npos);
+    // Nothing compared: no section.
+    page.differences.clear();
+    page.resolution.clear();
+    EXPECT_EQ(reportHtml(page).find("Which is faster</h2>"), std::string::npos);
 }
 
 TEST(Report, CountsGetATableOfTheirOwn) {
@@ -60,7 +211,8 @@ TEST(Report, TheToggleOpensOnTheAxisAsked) {
         EXPECT_NE(html.find(std::string("id=\"axis-linear\"") + (linearFirst ? " checked>" : ">")),
                   std::string::npos);
         EXPECT_NE(html.find("id=\"axis-growth\">"), std::string::npos) << "never open first";
-        EXPECT_EQ(count(html, "<svg"), 3);
+        EXPECT_NE(html.find("id=\"axis-ratio\">"), std::string::npos) << "never open first";
+        EXPECT_EQ(count(html, "<svg"), 4);
         EXPECT_NE(html.find("@media print"), std::string::npos);
     }
 }
@@ -69,7 +221,8 @@ TEST(Report, EachFigureIsNamedByItsCaptionAndAOneBatchRunSaysWhatAPointIs) {
     for (bool careful : {true, false}) {
         SCOPED_TRACE(careful);
         const std::string html = reportHtml(samplePage(careful, false));
-        for (const char* view : {"log", "linear", "growth"}) {
+        for (const char* view : {"log", "linear", "growth", "ratio"}) {
+            if (!careful && std::string(view) == "ratio") continue;
             const std::string id = std::string("caption-") + view;
             EXPECT_EQ(count(html, "<svg aria-labelledby=\"" + id + "\""), 1) << view;
             EXPECT_EQ(count(html, "<figcaption id=\"" + id + "\">"), 1) << view;
@@ -78,6 +231,15 @@ TEST(Report, EachFigureIsNamedByItsCaptionAndAOneBatchRunSaysWhatAPointIs) {
                   std::string::npos);
         EXPECT_EQ(count(html, "Each point is a single batch"), careful ? 0 : 3);
     }
+    // The ratio view: its own button and its whole caption, and the rule that shows it alone.
+    const std::string html = reportHtml(samplePage(true, false));
+    EXPECT_NE(
+        html.find("<label class=\"axis last\" for=\"axis-ratio\">Ratio to Quick Sort</label>"),
+        std::string::npos);
+    EXPECT_NE(html.find("<figcaption id=\"caption-ratio\">Each routine&#39;s time divided by "
+                        "Quick Sort&#39;s at the same size, with its 95 % interval</figcaption>"),
+              std::string::npos);
+    EXPECT_NE(html.find("#axis-ratio:checked ~ .figures figure:not(.ratio)"), std::string::npos);
     // Without a growth figure, two buttons.
     ReportPage page = samplePage(true, false);
     page.figureGrowth.clear();
@@ -122,16 +284,189 @@ TEST(Report, TextIsEscaped) {
 }
 
 TEST(Report, NothingReachesOutsideTheFile) {
-    const std::string html = reportHtml(samplePage(true, true));
-    for (const char* word : {"http:", "https:", "url(", " src=", "<link", "<script", "@import",
-                             "<iframe", "<object", "<embed", "xlink:href", " href="}) {
-        EXPECT_EQ(html.find(word), std::string::npos) << word;
-    }
+    for (const std::string& html :
+         {reportHtml(samplePage(true, true)), comparisonHtml(sampleComparison())})
+        for (const char* word : {"http:", "https:", "url(", " src=", "<link", "<script", "@import",
+                                 "<iframe", "<object", "<embed", "xlink:href", " href="}) {
+            EXPECT_EQ(html.find(word), std::string::npos) << word;
+        }
 }
 
 TEST(Report, ACarefulDefaultRunStaysSmall) {
     // Not a timing: the size goal holds by construction, and this shows it does.
     EXPECT_LT(reportHtml(samplePage(true, true)).size(), 300u * 1024);
+}
+
+TEST(Comparison, EachChangedRoutineIsOneLineOfWhereAndByHowMuch) {
+    struct Case {
+        const char* name;
+        std::vector<ComparisonCell> cells;  // at 1,000, 2,000 and 3,000 keys
+        std::string slower, faster;         // the item, or empty for none
+    };
+    const ComparisonCell same{1.0, 0.97, 1.03, Change::cannotTell, false};
+    const ComparisonCell gone{NAN, NAN, NAN, Change::notMeasured, false};
+    const std::string to = "\xE2\x80\x93";
+    const Case cases[] = {
+        {"one size: its amount and interval",
+         {same, {1.25, 1.2, 1.3, Change::slower, false}, same},
+         "Merge Sort: slower at 2,000 keys, by 25 % (20" + to + "30 %).",
+         ""},
+        {"two of three: the sizes and the span",
+         {{1.1, 1.05, 1.15, Change::slower, false}, same, {1.3, 1.2, 1.4, Change::slower, false}},
+         "Merge Sort: slower at 1,000 and 3,000 keys, by 10" + to + "30 %.",
+         ""},
+        {"every size measured, one not measured",
+         {gone, {0.8, 0.75, 0.85, Change::faster, false}, {0.9, 0.85, 0.95, Change::faster, false}},
+         "",
+         "Merge Sort: faster at all 2 sizes, by 10" + to + "20 %."},
+        {"twice the time at one size: a factor at all",
+         {{1.5, 1.4, 1.6, Change::slower, false}, {2.5, 2.3, 2.7, Change::slower, false}, same},
+         "Merge Sort: slower at 1,000 and 2,000 keys, 1.5" + to + "2.5 times as long.",
+         ""},
+        {"slower at one size, faster at another",
+         {{1.2, 1.1, 1.3, Change::slower, false}, same, {0.4, 0.38, 0.42, Change::faster, false}},
+         "Merge Sort: slower at 1,000 keys, by 20 % (10" + to + "30 %).",
+         "Merge Sort: faster at 3,000 keys, 2.5 times as fast (2.4" + to + "2.6 times)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComparisonPage page;
+        page.title = "B against A";
+        page.runs = {{"A", "", "", "", "", "", "", 9, 0, 0},
+                     {"B", "", "", "", "", "", "", 9, 0, 0}};
+        page.routines = {"Merge Sort"};
+        ComparisonTable table;
+        for (std::size_t i = 0; i < c.cells.size(); ++i)
+            table.rows.push_back({1000.0 * (i + 1), {c.cells[i]}});
+        page.tables = {table};
+        const std::string html = comparisonHtml(page);
+        for (const auto& [item, none] : {std::make_pair(c.slower, "No routine is slower"),
+                                         std::make_pair(c.faster, "No routine is faster")}) {
+            if (item.empty()) {
+                EXPECT_NE(html.find(none), std::string::npos) << none;
+            } else {
+                EXPECT_NE(html.find("<li>" + item + "</li>"), std::string::npos) << item;
+            }
+        }
+    }
+}
+
+TEST(Comparison, WarnsWhereRunsShouldNotBeCompared) {
+    const ComparisonRun base = {"A",           "laptop", "Intel(R) Core(TM) i5",     "2026-12-01",
+                                "performance", "0.3.0",  "kestrova-batch --careful", 9,
+                                4000,          12};
+    struct Case {
+        const char* name;
+        std::function<void(ComparisonRun&)> change;
+        std::vector<std::string> starts;  // each warning's start
+    };
+    const Case cases[] = {
+        {"alike but host, date and command",
+         [](ComparisonRun& r) {
+             r.host = "desk";
+             r.date = "2026-12-08";
+             r.command += " --seed 1";
+         },
+         {}},
+        {"another processor",
+         [](ComparisonRun& r) { r.processor = "AMD Ryzen 5"; },
+         {"B ran on another processor (AMD Ryzen 5) than A (Intel(R) Core(TM) i5)"}},
+        {"another governor",
+         [](ComparisonRun& r) { r.governor = "powersave"; },
+         {"B's frequency governor (powersave) is not A's (performance)"}},
+        {"another version",
+         [](ComparisonRun& r) { r.version = "0.4.0"; },
+         {"B was measured by kestrova-batch 0.4.0, A by 0.3.0"}},
+        {"one batch per point",
+         [](ComparisonRun& r) { r.batches = 1; },
+         {"B measured one batch per point"}},
+        {"reruns of a tenth exactly: still fine", [](ComparisonRun& r) { r.reruns = 400; }, {}},
+        {"reruns past a tenth",
+         [](ComparisonRun& r) { r.reruns = 401; },
+         {"B ran 401 of its 4,000 turns again (10.0 %), more than a tenth"}},
+        {"what one run did not record is not a difference",
+         [](ComparisonRun& r) {
+             r.processor.clear();
+             r.governor.clear();
+             r.version.clear();
+             r.turns = 0;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComparisonRun later = base;
+        later.label = "B";
+        c.change(later);
+        const std::vector<std::string> found = comparisonWarnings({base, later});
+        ASSERT_EQ(found.size(), c.starts.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i].rfind(c.starts[i], 0), 0u) << found[i];
+    }
+    // The base run too: its own batches and reruns.
+    ComparisonRun one = base;
+    one.batches = 0;
+    EXPECT_EQ(comparisonWarnings({one, base}).size(), 1u);
+}
+
+TEST(Comparison, RunsSideBySideChangesListedAndEachRatioWithItsVerdict) {
+    ComparisonPage page = sampleComparison();
+    std::string html = comparisonHtml(page);
+    // Warnings first: the governor, the version, the reruns the runs differ by.
+    const std::size_t warnings = html.find("<h2>Before you compare</h2>");
+    ASSERT_NE(warnings, std::string::npos);
+    EXPECT_LT(warnings, html.find("<svg"));
+    EXPECT_NE(html.find("<li>desk 2026-12-08&#39;s frequency governor (powersave)"), warnings);
+    EXPECT_NE(html.find("<li>desk 2026-12-08 ran 520 of its 4,000 turns again (13.0 %)"),
+              std::string::npos);
+    // The runs as columns; rows that differ say so, the date does not.
+    EXPECT_NE(html.find("<th scope=\"col\">laptop 2026-12-01 (base)</th><th scope=\"col\">desk "
+                        "2026-12-08</th>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">Frequency governor <span class=\"differs\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">Processor</th>"), std::string::npos) << "the same";
+    EXPECT_NE(html.find("<th scope=\"row\">Date</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td><code>kestrova-batch --careful --seed 42 --json new.json</code></td>"),
+              std::string::npos);
+    // Merge sort slower at every size, binary insertion sort faster; nothing else told apart.
+    EXPECT_NE(html.find("<li>Merge Sort: slower at all 10 sizes, by 23\xE2\x80\x93"
+                        "27 %.</li>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<li>Binary Insertion Sort: faster at all 10 sizes, by 8.9\xE2\x80\x93"
+                        "11.3 %.</li>"),
+              std::string::npos);
+    EXPECT_EQ(count(html, ": slower at "), 1);
+    EXPECT_EQ(count(html, ": faster at "), 1);
+    EXPECT_EQ(count(html, "<td class=\"changed\">"), 20);
+    EXPECT_EQ(count(html, "<span class=\"verdict\">cannot tell</span>"), 30);
+    EXPECT_EQ(count(html, "<span class=\"mark\">\xE2\x80\xA0</span>"), 1);
+    EXPECT_NE(html.find("<th scope=\"col\">Quick Sort</th>"), std::string::npos);
+    EXPECT_NE(html.find("<p>Each batch&#39;s time was divided by the fixed calibration turn"),
+              std::string::npos);
+    EXPECT_EQ(count(html, "<svg"), 2);
+    EXPECT_NE(html.find("<input class=\"toggle\" type=\"radio\" name=\"axis\" "
+                        "id=\"axis-ratio\" checked>"),
+              std::string::npos);
+
+    // Nothing changed; no yardstick; labels that need escaping.
+    for (ComparisonTable& t : page.tables)
+        for (ComparisonRow& row : t.rows)
+            for (ComparisonCell& c : row.cells)
+                c.change = Change::cannotTell;
+    page.tables[0].rows[0].cells[0].change = Change::notMeasured;
+    page.yardstick.clear();
+    page.runs[1].label = "<new> & \"improved\"";
+    html = comparisonHtml(page);
+    EXPECT_NE(html.find("<p>No routine is slower at any size.</p>"), std::string::npos);
+    EXPECT_NE(html.find("<p>No routine is faster at any size.</p>"), std::string::npos);
+    EXPECT_NE(html.find("<li>The times were compared as measured, without a routine both runs"),
+              std::string::npos);
+    EXPECT_NE(html.find("<span class=\"verdict\">not measured</span>"), std::string::npos);
+    EXPECT_NE(
+        html.find("<h2>&lt;new&gt; &amp; &quot;improved&quot; against laptop 2026-12-01</h2>"),
+        std::string::npos);
+    EXPECT_EQ(html.find("<new>"), std::string::npos);
 }
 
 }  // namespace
