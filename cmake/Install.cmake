@@ -1,7 +1,7 @@
 # What `cmake --install` puts on a system, and the Debian package CPack makes of the same set.
 # Only what a user runs or reads is installed: no tests, no benchmarks, no libraries of ours
 # (they are static and live inside the two programs); and the header a plug-in routine for
-# kestrova-batch --routine is written against.
+# kestrova-batch --routine is written against, with the CMake package that builds one.
 include(GNUInstallDirs)
 
 if(NOT TARGET kestrova OR NOT TARGET kestrova-batch)
@@ -14,8 +14,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What a plug-in routine is built with (component "plugin", which tests install on their own): the
+# header, and the CMake package whose kestrova_add_plugin builds a routine as kestrova builds its
+# own. KestrovaPlugin.cmake finds the header at ../../../include from its folder, as GNUInstallDirs
+# places them unless told otherwise.
+file(RELATIVE_PATH kestrova_header_path "/${CMAKE_INSTALL_DATADIR}/cmake/Kestrova"
+     "/${CMAKE_INSTALL_INCLUDEDIR}")
+if(NOT kestrova_header_path STREQUAL "../../../include")
+  message(WARNING "the installed KestrovaPlugin.cmake looks for kestrova/routine.h at "
+                  "../../../include from its folder, not at ${kestrova_header_path}: plug-in "
+                  "builds will need -DKESTROVA_INCLUDE_DIR")
+endif()
+include(CMakePackageConfigHelpers)
 install(FILES ${PROJECT_SOURCE_DIR}/include/kestrova/routine.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrova)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrova COMPONENT plugin)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/KestrovaConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/KestrovaConfig.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/KestrovaPlugin.cmake
+              ${PROJECT_BINARY_DIR}/cmake/KestrovaConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cmake/Kestrova COMPONENT plugin)
 
 # The manual page is the program's own --help, so it cannot drift from the options. help2man
 # runs the freshly built program; under the sanitizers the leak checker would report the

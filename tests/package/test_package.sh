@@ -19,6 +19,9 @@ expected_files=(
     usr/bin/kestrova-batch
     usr/include/kestrova/routine.h
     usr/share/applications/kestrova.desktop
+    usr/share/cmake/Kestrova/KestrovaConfig.cmake
+    usr/share/cmake/Kestrova/KestrovaConfigVersion.cmake
+    usr/share/cmake/Kestrova/KestrovaPlugin.cmake
     usr/share/doc/kestrova/README.md
     usr/share/icons/hicolor/scalable/apps/kestrova.svg
     usr/share/man/man1/kestrova-batch.1
@@ -143,11 +146,20 @@ done
 # in C, and a definition in C++.
 include=$root/usr/include
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
-cc -std=c99 -Wall -Wextra -Wpedantic -Werror -O2 -fPIC -shared -I"$include" \
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -O2 -fPIC -shared -falign-functions=64 \
+    -falign-loops=64 -I"$include" \
     -o "$scratch/libheap_sort.so" "$source_root/examples/heap-sort/heap_sort.c" 2>"$scratch/cc.err" ||
     fail "the heap sort example does not compile against the packaged header: $(cat "$scratch/cc.err")"
 grep -q ' T kestrova_sort$' <<<"$(nm -D --defined-only "$scratch/libheap_sort.so")" ||
     fail "the example's library exports no kestrova_sort"
+# The same example with the packaged CMake package: find_package(Kestrova) takes the header beside it.
+cp -r "$source_root/examples/heap-sort" "$scratch/heap-sort"
+env -u CFLAGS -u LDFLAGS cmake -S "$scratch/heap-sort" -B "$scratch/heap-build" \
+    -DKestrova_DIR="$root/usr/share/cmake/Kestrova" >"$scratch/heap.log" 2>&1 &&
+    cmake --build "$scratch/heap-build" >>"$scratch/heap.log" 2>&1 ||
+    fail "the heap sort example does not build with the packaged CMake package: $(cat "$scratch/heap.log")"
+grep -q "KESTROVA_INCLUDE_DIR:PATH=$include\$" "$scratch/heap-build/CMakeCache.txt" ||
+    fail "the packaged CMake package took another header: $(grep KESTROVA_INCLUDE_DIR "$scratch/heap-build/CMakeCache.txt")"
 # In C++ the header's extern "C" keeps the defined function's name unmangled, as dlsym looks it up.
 printf '#include <kestrova/routine.h>\nvoid kestrova_sort(double*, int) {}\n' >"$scratch/plugin.cpp"
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -fPIC -c -I"$include" -o "$scratch/plugin.o" \
