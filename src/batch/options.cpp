@@ -29,7 +29,8 @@ const char* const footer =
     "(steady clock) divided by --iterations, with the process's CPU time beside it.\n\n"
     "With --careful, every repetition sorts keys of its own, and the run is made of --batches "
     "rounds after a warm-up of about 0.3 s: each round times one batch of every size and routine, "
-    "in an order shuffled by the seed. A turn whose wall time exceeds its CPU time (all threads) by "
+    "in an order shuffled by the seed. A turn whose wall time exceeds its CPU time (all threads) "
+    "by "
     "more than 1 % plus 20 us lost the processor to other work and runs again (at most 3 times). "
     "The time recorded is the median of the batches' wall times per sort; the CPU time, min, max, "
     "mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
@@ -291,8 +292,7 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
         // FILE=LABEL, unless the whole is a file's name.
         const std::size_t equals = given.rfind('=');
         std::error_code ignored;
-        if (equals != std::string::npos && equals > 0 &&
-            !std::filesystem::exists(given, ignored)) {
+        if (equals != std::string::npos && equals > 0 && !std::filesystem::exists(given, ignored)) {
             request.compare.files.push_back(given.substr(0, equals));
             request.compare.labels.push_back(given.substr(equals + 1));
         } else {
@@ -325,6 +325,7 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
                                      : GrowthDivisor::nSquared;
     }
     out.cacheMarks = !o.noCacheMarks;
+    out.overlay = o.overlay;
     for (const std::string& given : o.figures) {
         FigureRequest figure;
         figure.style = givenStyle;
@@ -407,8 +408,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
     }
     const auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
     if (!o.compare.empty() || !o.replot.empty()) {
-        const char* mode = o.compare.empty() ? "--replot writes a saved run"
-                                             : "--compare reads saved runs";
+        const char* mode =
+            o.compare.empty() ? "--replot writes a saved run" : "--compare reads saved runs";
         if (!o.compare.empty() && !o.replot.empty()) {
             printError("--compare and --replot each read saved runs: give one of them.");
             return statusUsage;
@@ -419,10 +420,10 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
             return statusUsage;
         }
         // A redraw measures nothing: options of a run would be silently ignored.
-        for (const char* name : {"--lower", "--upper", "--points", "--iterations", "--order",
-                                 "--seed", "--counts", "--careful", "--batches", "--routines",
-                                 "--spacing", "--routine", "--keys", "--save-keys",
-                                 "--turn-limit"}) {
+        for (const char* name :
+             {"--lower", "--upper", "--points", "--iterations", "--order", "--seed", "--counts",
+              "--careful", "--batches", "--routines", "--spacing", "--routine", "--keys",
+              "--save-keys", "--turn-limit"}) {
             if (given(name)) {
                 printError(std::string(mode) + " and takes no " + name +
                            "; it takes the outputs and how to draw them.");
@@ -449,9 +450,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
     } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},
                  {"--png", "a file name"},    {"--report", "a file name"},
                  {"--replot", "a file name"}, {"--figure-title", "a title, or none"},
-                 {"--lower", "a number"},
-                 {"--upper", "a number"},     {"--points", "a number"},
-                 {"--iterations", "a number"}};
+                 {"--lower", "a number"},     {"--upper", "a number"},
+                 {"--points", "a number"},    {"--iterations", "a number"}};
     for (const auto& text : texts) {
         const CLI::Option* option = app.get_option(text.name);
         if (option->count() > 0 && option->as<std::string>().empty()) {
@@ -459,8 +459,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
             return statusUsage;
         }
     }
-    for (const auto& list : {std::make_pair("--figure", &o.figures),
-                             std::make_pair("--routine", &o.plugins)}) {
+    for (const auto& list :
+         {std::make_pair("--figure", &o.figures), std::make_pair("--routine", &o.plugins)}) {
         for (const std::string& path : *list.second) {
             if (path.empty()) {
                 printError(std::string(list.first) + " needs a file name.");

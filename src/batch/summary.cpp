@@ -91,12 +91,8 @@ void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std:
     char line[256];
     lines.push_back("what the batches can tell apart (95 %), at the median size and over all:");
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
-        std::vector<double> percents;
-        for (const PointQuality& q : a.quality[i]) {
-            if (std::isfinite(q.resolution)) percents.push_back(100 * (q.resolution - 1));
-        }
+        const std::vector<double> percents = resolutionPercents(a, static_cast<int>(i));
         if (percents.empty()) continue;
-        std::sort(percents.begin(), percents.end());
         std::snprintf(line, sizeof line, "  %-20s %.1f %% (%.1f to %.1f %% by size)",
                       r.routines[i].name.c_str(), median(percents), percents.front(),
                       percents.back());
@@ -114,6 +110,25 @@ void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std:
         if (!governor.empty()) text += "; frequency scaling is on (governor " + governor + ")";
         lines.push_back(text);
     }
+}
+
+// How much faster (or slower) over some sizes, from percentages of the other's time: " by 4.2 to
+// 9.8 %" below twice, ", 2.1 to 5.3 times as fast" (`as` "fast" or "long") from there on, so
+// that a routine 120 times slower does not read "by 11900 %".
+std::string amountWords(std::vector<double> percents, const char* as) {
+    std::sort(percents.begin(), percents.end());
+    char text[160];
+    const bool times = percents.back() >= 100;
+    const double low = times ? 1 + percents.front() / 100 : percents.front();
+    const double high = times ? 1 + percents.back() / 100 : percents.back();
+    const std::string unit = times ? std::string(" times as ") + as : " %";
+    const char* lead = times ? ", " : " by ";
+    if (percents.size() == 1 || std::fabs(high - low) < 0.05) {
+        std::snprintf(text, sizeof text, "%s%.1f%s", lead, low, unit.c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%s%.1f to %.1f%s", lead, low, high, unit.c_str());
+    }
+    return text;
 }
 
 // For each compared pair: where one is faster, by how much, and where they cannot be told apart.
@@ -152,22 +167,9 @@ void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::stri
             return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
                                                : "at " + someSizes(at);
         };
-        // "by 4.2 to 9.8 %" below twice as fast, "2.1 to 5.3 times as fast" above.
         const auto part = [&](const std::string& winner, const std::string& loser,
-                              const std::vector<int>& at, std::vector<double> by) {
-            std::sort(by.begin(), by.end());
-            char text[160];
-            const bool times = by.back() >= 100;
-            const double low = times ? 1 + by.front() / 100 : by.front();
-            const double high = times ? 1 + by.back() / 100 : by.back();
-            const char* unit = times ? " times as fast" : " %";
-            const char* lead = times ? ", " : " by ";
-            if (by.size() == 1 || std::fabs(high - low) < 0.05) {
-                std::snprintf(text, sizeof text, "%s%.1f%s", lead, low, unit);
-            } else {
-                std::snprintf(text, sizeof text, "%s%.1f to %.1f%s", lead, low, high, unit);
-            }
-            return winner + " faster than " + loser + " " + where(at) + text;
+                              const std::vector<int>& at, const std::vector<double>& by) {
+            return winner + " faster than " + loser + " " + where(at) + amountWords(by, "fast");
         };
         std::string text = "  ";
         if (!firstFaster.empty()) text += part(first, second, firstFaster, byFirst);
@@ -208,16 +210,6 @@ std::string changeOverSizes(const std::vector<int>& sizes,
                 break;
         }
     }
-    const auto range = [](std::vector<double> by) {
-        std::sort(by.begin(), by.end());
-        char text[64];
-        if (by.size() == 1 || by.back() - by.front() < 0.05) {
-            std::snprintf(text, sizeof text, " by %.1f %%", by.front());
-        } else {
-            std::snprintf(text, sizeof text, " by %.1f to %.1f %%", by.front(), by.back());
-        }
-        return std::string(text);
-    };
     std::string text;
     const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
     const std::size_t all = verdicts.size();
@@ -225,8 +217,8 @@ std::string changeOverSizes(const std::vector<int>& sizes,
         return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
                                            : "at " + someSizes(at);
     };
-    if (!slower.empty()) add("slower " + where(slower) + range(slowerBy));
-    if (!faster.empty()) add("faster " + where(faster) + range(fasterBy));
+    if (!slower.empty()) add("slower " + where(slower) + amountWords(slowerBy, "long"));
+    if (!faster.empty()) add("faster " + where(faster) + amountWords(fasterBy, "fast"));
     if (!alike.empty()) add("cannot be told apart " + where(alike));
     if (!untested.empty()) add("not tested " + where(untested));
     return text;
@@ -285,15 +277,15 @@ std::vector<std::string> comparisonLines(const ComparisonSet& set,
     }
     slower = false;
     if (!percent) return lines;
-    const std::vector<Change> regressions = changesBeyond(set, *percent, true);
-    const std::vector<Change> improvements = changesBeyond(set, *percent, false);
+    const std::vector<RoutineChange> regressions = changesBeyond(set, *percent, true);
+    const std::vector<RoutineChange> improvements = changesBeyond(set, *percent, false);
     char line[160];
     std::snprintf(line, sizeof line, "beyond %g %%: %zu slower, %zu faster", *percent,
                   regressions.size(), improvements.size());
     lines.push_back(line);
-    for (const Change& c : regressions)
+    for (const RoutineChange& c : regressions)
         lines.push_back(changeLine("slower in " + c.run, c.routine, c.size, c.verdict));
-    for (const Change& c : improvements)
+    for (const RoutineChange& c : improvements)
         lines.push_back(changeLine("faster in " + c.run, c.routine, c.size, c.verdict));
     slower = !regressions.empty();
     return lines;

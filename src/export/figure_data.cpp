@@ -3,6 +3,7 @@
 #include "figure_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "run_words.h"
 
@@ -10,9 +11,10 @@ namespace kestrova {
 
 std::vector<KeyMark> cacheMarks(const RunRecord& r) {
     std::vector<KeyMark> marks;
-    const bool merge = std::any_of(r.routines.begin(), r.routines.end(), [](const RecordRoutine& x) {
-        return x.sortIndex >= 0 && builtinTable()[x.sortIndex].returnsNewArray;
-    });
+    const bool merge =
+        std::any_of(r.routines.begin(), r.routines.end(), [](const RecordRoutine& x) {
+            return x.sortIndex >= 0 && builtinTable()[x.sortIndex].returnsNewArray;
+        });
     for (const CacheInfo& cache : r.machine.caches) {
         if (cache.type == "Instruction" || cache.size <= 0) continue;
         const std::string name =
@@ -20,8 +22,8 @@ std::vector<KeyMark> cacheMarks(const RunRecord& r) {
         marks.push_back({static_cast<double>(cache.size) / sizeof(double), name});
         // Merge sort holds the keys, the array it returns and its halves: three times the bytes.
         if (merge)
-            marks.push_back({static_cast<double>(cache.size) / (3 * sizeof(double)),
-                             name + " merge"});
+            marks.push_back(
+                {static_cast<double>(cache.size) / (3 * sizeof(double)), name + " merge"});
     }
     return marks;
 }
@@ -70,9 +72,54 @@ FigureData figureData(const RunRecord& r, const RecordAnalysis& a, const OutputR
                 s.low.push_back(a.stats[i][k].min / 1e9);
                 s.high.push_back(a.stats[i][k].max / 1e9);
             }
+            if (i < a.quality.size() && k < a.quality[i].size())
+                s.disturbed.push_back(a.quality[i][k].disturbed);
         }
         data.series.push_back(std::move(s));
     }
+    return data;
+}
+
+void setRatio(FigureSeries& s, std::size_t k, const SizeVerdict& v) {
+    const TimeRatio& t = v.ratio;
+    s.y[k] = t.ratio;
+    // An interval the batches could not reach ([0, inf)) is no band.
+    s.low[k] = t.low > 0 && std::isfinite(t.high) ? t.low : NAN;
+    s.high[k] = t.low > 0 && std::isfinite(t.high) ? t.high : NAN;
+    s.toldApart[k] = v.verdict == Verdict::faster || v.verdict == Verdict::slower;
+}
+
+FigureData ratioFigureData(const RunRecord& r, const RecordAnalysis& a,
+                           const OutputRequest& request, FigureStyle style) {
+    FigureData data = figureData(r, a, request, style);
+    const int reference = a.reference;
+    if (reference < 0) return data;
+    const std::string& name = r.routines[reference].label;
+    if (!request.figureTitle) data.title = runTitle(r) + ", against " + name;
+    data.subtitle = runSubtitle(r, true);
+    data.per = GrowthDivisor::none;
+    data.value = ValueKind::ratio;
+    data.ratioTitle = "Time \xC3\xB7 " + name + "'s";
+    data.referenceLabel = "same time as " + name;
+    data.bandLabel = "95 % interval";
+    data.notes.clear();
+    std::vector<FigureSeries> series;
+    for (std::size_t i = 0; i < data.series.size(); ++i) {
+        if (static_cast<int>(i) == reference) continue;
+        FigureSeries s = std::move(data.series[i]);
+        const std::size_t sizes = s.x.size();
+        s.y.assign(sizes, NAN);
+        s.low.assign(sizes, NAN);
+        s.high.assign(sizes, NAN);
+        s.toldApart.assign(sizes, false);
+        for (std::size_t k = 0; k < sizes && k < a.relative[i].size(); ++k)
+            setRatio(s, k, a.relative[i][k]);
+        // A ratio is disturbed where either of its two times is.
+        for (std::size_t k = 0; k < s.disturbed.size(); ++k)
+            s.disturbed[k] = s.disturbed[k] || a.quality[reference][k].disturbed;
+        series.push_back(std::move(s));
+    }
+    data.series = std::move(series);
     return data;
 }
 

@@ -15,6 +15,16 @@ namespace kestrova {
 FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis,
                       const OutputRequest& request, FigureStyle style);
 
+// One routine's ratio to another at one size, into point k of a ratio view's series: the
+// estimate, its 95 % interval as the band (none where the batches cannot bound it), and filled
+// where the test tells the two apart.
+void setRatio(FigureSeries& series, std::size_t k, const SizeVerdict& verdict);
+
+// The ratio view of a run measured against one of its routines (--relative-to): every other
+// routine's time divided by the reference's at each size, with the test's verdicts.
+FigureData ratioFigureData(const RunRecord& record, const RecordAnalysis& analysis,
+                           const OutputRequest& request, FigureStyle style);
+
 // The key counts at which the keys a routine holds fill each data cache of the machine that ran:
 // 8 bytes a key, and for merge sort the arrays it makes beside them (about three times the
 // bytes), marked apart when merge sort ran.

@@ -40,6 +40,8 @@ struct OutputRequest {
     std::optional<std::string> figureTitle;
     GrowthDivisor per = GrowthDivisor::none;
     bool cacheMarks = true;
+    // --compare --overlay: the figure draws the runs' times over one another, not their ratios.
+    bool overlay = false;
 };
 
 // What every writer is given: the run and its analysis, how the pictures are drawn, and the

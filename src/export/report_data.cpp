@@ -2,12 +2,16 @@
 // library lays them out.
 #include "report_data.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "figure_data.h"
 #include "layout.h"
 #include "run_words.h"
+#include "statistics.h"
 #include "svg_writer.h"
 #include "units.h"
 
@@ -112,17 +116,6 @@ std::vector<ReportFact> methodFacts(const RunRecord& r) {
     return facts;
 }
 
-std::string reportSvg(FigureData data) {
-    // The page's heading carries the title and the method already, and the caption the notes.
-    data.style = FigureStyle::screen;
-    data.heading = FigureHeading::hidden;
-    data.title.clear();
-    data.subtitle.clear();
-    data.notes.clear();
-    const FigureLayout layout = layoutFigure(data, reportFigureWidth, reportFigureHeight);
-    return svgDocument(layout, "", false);
-}
-
 // What each routine does: the five in the report's words, a plug-in as its author's.
 std::vector<ReportFact> routineNotes(const RunRecord& r) {
     const std::vector<ReportFact> builtIn = builtInRoutineNotes();
@@ -154,7 +147,89 @@ ReportCitation citation(const RunRecord& r, const std::string& command) {
     return c;
 }
 
+// "Which is faster": at each size, each routine beside the next in the order of their times,
+// where the run tested that pair.
+std::vector<ReportDifference> differences(const RunRecord& r, const RecordAnalysis& a) {
+    std::map<std::pair<int, int>, const RecordAnalysis::Pair*> tested;
+    for (const RecordAnalysis::Pair& pair : a.pairs)
+        tested[{pair.first, pair.second}] = &pair;
+    std::vector<ReportDifference> all;
+    if (tested.empty()) return all;
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        std::vector<int> order(r.routines.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            return r.recorded(x, static_cast<int>(k)) < r.recorded(y, static_cast<int>(k));
+        });
+        for (std::size_t j = 0; j + 1 < order.size(); ++j) {
+            const int x = order[j], y = order[j + 1];
+            const auto found = tested.find({std::min(x, y), std::max(x, y)});
+            if (found == tested.end() || k >= found->second->sizes.size()) continue;
+            const RecordAnalysis::Pair& pair = *found->second;
+            const SizeVerdict& v = pair.sizes[k];  // pair.second's time over pair.first's
+            if (v.verdict == Verdict::untested) continue;
+            ReportDifference d;
+            d.size = r.sizes[k];
+            d.first = x;
+            d.second = y;
+            const bool direct = x == pair.second;
+            const bool bounded = v.ratio.low > 0 && std::isfinite(v.ratio.high);
+            d.ratio = direct ? v.ratio.ratio : 1 / v.ratio.ratio;
+            if (bounded) {
+                d.low = direct ? v.ratio.low : 1 / v.ratio.high;
+                d.high = direct ? v.ratio.high : 1 / v.ratio.low;
+            }
+            const bool secondFaster = v.verdict == Verdict::faster;  // pair.second takes less
+            if (v.verdict == Verdict::alike) {
+                d.faster = Faster::neither;
+            } else {
+                d.faster = secondFaster == direct ? Faster::first : Faster::second;
+            }
+            all.push_back(d);
+        }
+    }
+    return all;
+}
+
+// Where two routines' min-max ranges overlap: what a run too short for the test can say.
+std::vector<std::string> overlapLines(const RunRecord& r, const RecordAnalysis& a) {
+    std::vector<std::string> lines;
+    if (!r.careful) {
+        lines.push_back(
+            "This run measured one batch per point, so it has no ranges to compare. --careful "
+            "measures several and names the sizes where two routines' ranges overlap.");
+        return lines;
+    }
+    if (a.neighboursOnly) {
+        // Every pair of thousands of routines would make a list of millions.
+        lines.push_back("Of these " + std::to_string(r.routines.size()) +
+                        " routines, only those next to each other in the order of their medians "
+                        "at a size are compared.");
+    }
+    if (a.overlaps.empty())
+        lines.push_back(std::string("No two routines' min") + enDash +
+                        "max ranges overlap at any size.");
+    for (const RecordAnalysis::Overlap& overlap : a.overlaps) {
+        lines.push_back(r.routines[overlap.first].label + " and " +
+                        r.routines[overlap.second].label + " at " + sizeList(overlap.sizes) +
+                        " keys.");
+    }
+    return lines;
+}
+
 }  // namespace
+
+std::string pageFigure(FigureData data) {
+    // The page's heading carries the title and the method already, and the caption the notes.
+    data.style = FigureStyle::screen;
+    data.heading = FigureHeading::hidden;
+    data.title.clear();
+    data.subtitle.clear();
+    data.notes.clear();
+    const FigureLayout layout = layoutFigure(data, reportFigureWidth, reportFigureHeight);
+    return svgDocument(layout, "", false);
+}
 
 ReportPage reportPage(const RunView& run) {
     const RunRecord& r = run.record;
@@ -166,13 +241,13 @@ ReportPage reportPage(const RunView& run) {
     drawing.linear = false;
     drawing.per = GrowthDivisor::none;
     FigureData figure = figureData(r, a, drawing, FigureStyle::screen);
-    page.figureLog = reportSvg(figure);
+    page.figureLog = pageFigure(figure);
     figure.logTime = false;
-    page.figureLinear = reportSvg(figure);
+    page.figureLinear = pageFigure(figure);
     // The growth view: what --per asked for, or n log n, where the faster routines lie flat.
     figure.logTime = true;
     figure.per = run.request.per != GrowthDivisor::none ? run.request.per : GrowthDivisor::nLogN;
-    page.figureGrowth = reportSvg(figure);
+    page.figureGrowth = pageFigure(figure);
     page.growthDivisor = figure.per == GrowthDivisor::n       ? "n"
                          : figure.per == GrowthDivisor::nLogN ? "n log n"
                                                               : "n\xC2\xB2";
@@ -196,6 +271,8 @@ ReportPage reportPage(const RunView& run) {
                 t.high = a.stats[i][k].max / 1e9;
                 t.hasRange = true;
             }
+            t.fastest = k < a.fastest.size() && a.fastest[k] == static_cast<int>(i);
+            t.disturbed = a.quality[i][k].disturbed;
             row.times.push_back(t);
             if (r.counts) row.counts.push_back(static_cast<double>(r.points[i][k].count));
         }
@@ -204,11 +281,8 @@ ReportPage reportPage(const RunView& run) {
     const std::string sorts = sortCount(r.inputs.iterations);
     page.timesNote = ranges ? "Each cell: the median of " + std::to_string(r.batches) +
                                   " batches of " + sorts +
-                                  ", and under it the fastest and the slowest batch. The "
-                                  "fastest routine at each size is in bold."
-                            : "Each cell: one batch of " + sorts +
-                                  ", divided by their number. The fastest routine at each "
-                                  "size is in bold.";
+                                  ", and under it the fastest and the slowest batch."
+                            : "Each cell: one batch of " + sorts + ", divided by their number.";
     page.countsNote =
         "Each routine's operation tally for one sort, from its counting twin run untimed on the "
         "same keys. The insertion and Shell sort counting variants search forward from the start "
@@ -224,27 +298,33 @@ ReportPage reportPage(const RunView& run) {
                 verdict(r.routines[i].label + "'s operation count", a.countFits[i]));
         }
     }
-    if (!r.careful) {
-        page.overlaps.push_back(
-            "This run measured one batch per point, so it has no ranges to compare. --careful "
-            "measures several and names the sizes where two routines' ranges overlap.");
-    } else {
-        if (a.neighboursOnly) {
-            // Every pair of thousands of routines would make a list of millions.
-            page.overlaps.push_back("Of these " + std::to_string(r.routines.size()) +
-                                    " routines, only those next to each other in the order of "
-                                    "their medians at a size are compared.");
-        }
-        if (a.overlaps.empty()) {
-            page.overlaps.push_back(std::string("No two routines' min") + enDash +
-                                    "max ranges overlap at any size.");
-        }
-        for (const RecordAnalysis::Overlap& overlap : a.overlaps) {
-            page.overlaps.push_back(r.routines[overlap.first].label + " and " +
-                                    r.routines[overlap.second].label + " at " +
-                                    sizeList(overlap.sizes) + " keys.");
-        }
+    page.differences = differences(r, a);
+    if (!page.differences.empty()) {
+        page.differencesNote =
+            whichIsFasterNote(r.batches, static_cast<int>(r.sizes.size())) +
+            (r.routines.size() > 2 ? " At each size, each routine is set beside the next in the "
+                                     "order of their times."
+                                   : "");
     }
+    for (std::size_t i = 0; i < r.routines.size() && r.batches > 1; ++i) {
+        const std::vector<double> percents = resolutionPercents(a, static_cast<int>(i));
+        page.resolution.push_back(percents.empty() ? NAN : median(percents));
+    }
+    if (!page.resolution.empty()) {
+        page.resolutionNote =
+            "The least difference of times each routine's batches tell apart (95 %), at its "
+            "median size: from the spread of the batches at each size.";
+    }
+    if (a.reference >= 0) {
+        const std::string& name = r.routines[a.reference].label;
+        page.figureRatio = pageFigure(ratioFigureData(r, a, run.request, FigureStyle::screen));
+        page.ratioButton = "Against " + name;
+        page.ratioCaption = "Each routine's time divided by " + name +
+                            "'s at the same size, with its 95 % interval; a filled mark: the "
+                            "test tells the two apart";
+    }
+    // With a test, "Which is faster" says what the ranges' overlaps only hint at.
+    if (page.differences.empty()) page.overlaps = overlapLines(r, a);
     page.method = methodFacts(r);
     page.command = run.repeatCommand;
     page.readingNotes = readingNotes(r.careful, r.batches);

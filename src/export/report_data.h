@@ -10,4 +10,8 @@ namespace kestrova {
 // The HTML report's page of a run; its figures are drawn here.
 ReportPage reportPage(const RunView& run);
 
+// A figure as an <svg> element for a page: as wide as the page's column, drawn for a screen,
+// without the heading and notes that the page itself carries.
+std::string pageFigure(FigureData data);
+
 }  // namespace kestrova

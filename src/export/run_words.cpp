@@ -8,18 +8,19 @@
 
 namespace kestrova {
 
-namespace {
-
-std::string methodWords(const RunRecord& r) {
+std::string methodWords(const RunRecord& r, bool ratios) {
     const std::string sorts = sortCount(r.inputs.iterations);
     if (!r.careful) {
         return "The control window's way: one batch of " + sorts + " of identical copies per point";
     }
     const int batches = r.batches;
     if (batches == 1) return "Careful: 1 batch of " + sorts + " per point";
-    return "Careful: " + std::to_string(batches) + " batches \xC3\x97 " + sorts +
-           " per point, median with min" + enDash + "max";
+    return "Careful: " + std::to_string(batches) + " batches \xC3\x97 " + sorts + " per point, " +
+           (ratios ? std::string("ratios with 95 % intervals")
+                   : std::string("median with min") + enDash + "max");
 }
+
+namespace {
 
 // "2025-01-31T12:00:00+01:00" reads "2025-01-31 12:00".
 std::string shortDate(const std::string& iso) {
@@ -64,8 +65,8 @@ bool hasRanges(const RunRecord& r) {
     return r.careful && r.batches > 1;
 }
 
-std::string runSubtitle(const RunRecord& r) {
-    std::string text = methodWords(r);
+std::string runSubtitle(const RunRecord& r, bool ratios) {
+    std::string text = methodWords(r, ratios);
     if (r.keysFile.empty() && orderUsesSeed(r.inputs.order))
         text += middleDot + std::string("seed ") + std::to_string(r.inputs.seed.value_or(0));
     if (!r.machine.date.empty()) text += middleDot + shortDate(r.machine.date);

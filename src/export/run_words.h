@@ -12,8 +12,11 @@ namespace kestrova {
 
 // "Time per sort of random keys, 1,000 to 10,000 keys".
 std::string runTitle(const RunRecord& record);
-// The method, the seed, the date and the processor, on one line.
-std::string runSubtitle(const RunRecord& record);
+// The method, the seed, the date and the processor, on one line. `ratios`: the figure shows
+// ratios of times with their intervals, not medians with their ranges.
+std::string runSubtitle(const RunRecord& record, bool ratios = false);
+// The method alone: "Careful: 9 batches \u00d7 4 sorts per point, median with min\u2013max".
+std::string methodWords(const RunRecord& record, bool ratios = false);
 // "random keys", "reverse-ordered keys", "the keys of run.keys".
 std::string keyWords(const RunRecord& record);
 // "1,000 to 10,000 keys".

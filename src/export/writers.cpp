@@ -9,6 +9,7 @@
 #include "OffscreenGL.h"
 #include "SortGraph.h"
 #include "TextGenerator.h"
+#include "comparison_view.h"
 #include "csv.h"
 #include "figure_data.h"
 #include "json_writer.h"
@@ -33,7 +34,8 @@ class JsonOutput : public Output {
 public:
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
         std::string error;
-        if (run.comparison != nullptr) return commitBytes(file, comparisonJson(*run.comparison), problem);
+        if (run.comparison != nullptr)
+            return commitBytes(file, comparisonJson(*run.comparison), problem);
         if (writeJson(run.record, run.analysis,
                       [&](const std::string& piece) { return file.write(piece, error); }) &&
             file.commit(error))
@@ -100,8 +102,8 @@ public:
     const char* makes() const override { return "draw"; }
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
         std::string bytes, error;
-        if (!renderFigure(figureData(run.record, run.analysis, run.request, figure_.style), figure_.format,
-                          figure_.picture.width, figure_.picture.height, bytes, error)) {
+        if (!renderFigure(figureOf(run), figure_.format, figure_.picture.width,
+                          figure_.picture.height, bytes, error)) {
             problem = "cannot draw " + file.path() + ": " + error;
             return false;
         }
@@ -109,13 +111,26 @@ public:
     }
 
 private:
+    // Runs compared: their ratios (or times overlaid); a run against one of its routines: the
+    // ratio view; any other run: its times.
+    FigureData figureOf(const RunView& run) const {
+        if (run.comparison != nullptr)
+            return comparisonFigure(*run.comparison, run.request, figure_.style);
+        if (run.analysis.reference >= 0)
+            return ratioFigureData(run.record, run.analysis, run.request, figure_.style);
+        return figureData(run.record, run.analysis, run.request, figure_.style);
+    }
+
     FigureRequest figure_;
 };
 
 class ReportOutput : public Output {
 public:
     bool write(const RunView& run, OutputFile& file, std::string& problem) const override {
-        return commitBytes(file, reportHtml(reportPage(run)), problem);
+        const std::string page = run.comparison != nullptr
+                                     ? comparisonHtml(comparisonPage(*run.comparison, run.request))
+                                     : reportHtml(reportPage(run));
+        return commitBytes(file, page, problem);
     }
 };
 

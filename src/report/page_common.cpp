@@ -218,13 +218,15 @@ std::string range(double a, double b, int decimals, const char* unit) {
     return fixed(a, decimals) + joint + fixed(b, decimals) + unit;
 }
 
-// How far `ratio` (above 1) lies from 1: a percentage of the time, `slower` ? ratio - 1 :
-// 1 - 1 / ratio; or the factor itself. [low, high]: its interval, above 1 too.
-Amount apart(double ratio, double low, double high, bool slower, AmountForm form) {
+// How far `ratio` (the slower time over the faster, above 1) lies from 1: the percentage by
+// which the slower takes longer, ratio - 1, whichever of the two a sentence names; or the factor
+// itself. [low, high]: its interval, above 1 too. So "A is faster than B by 12 %" and "B is
+// slower than A by 12 %" say the same thing.
+Amount apart(double ratio, double low, double high, AmountForm form) {
     Amount a;
     if (!std::isfinite(ratio) || !(ratio > 0)) return a;
     if (form == AmountForm::bySize) form = formBySize(ratio);
-    const auto percent = [slower](double r) { return 100 * (slower ? r - 1 : 1 - 1 / r); };
+    const auto percent = [](double r) { return 100 * (r - 1); };
     if (form == AmountForm::percent) {
         const double p = percent(ratio);
         const int d = decimalsFor(p);
@@ -246,11 +248,11 @@ AmountForm formBySize(double apart) {
 }
 
 Amount fasterBy(double ratio, double low, double high, AmountForm form) {
-    return apart(1 / ratio, 1 / high, 1 / low, false, form);
+    return apart(1 / ratio, 1 / high, 1 / low, form);
 }
 
 Amount slowerBy(double ratio, double low, double high, AmountForm form) {
-    return apart(ratio, low, high, true, form);
+    return apart(ratio, low, high, form);
 }
 
 std::string amountSpan(const std::vector<double>& ratios, bool slower, AmountForm form) {
@@ -258,8 +260,7 @@ std::string amountSpan(const std::vector<double>& ratios, bool slower, AmountFor
     for (double r : ratios) {
         if (!std::isfinite(r) || !(r > 0)) continue;
         const double apart = slower ? r : 1 / r;
-        const double v =
-            form == AmountForm::factor ? apart : 100 * (slower ? apart - 1 : 1 - 1 / apart);
+        const double v = form == AmountForm::factor ? apart : 100 * (apart - 1);
         least = std::min(least, v);
         most = std::max(most, v);
     }

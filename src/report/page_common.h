@@ -47,7 +47,7 @@ struct Amount {
 };
 
 // The faster's time over the slower's, `ratio` below 1 with its interval [low, high]: how much
-// less time the faster takes (1 - ratio), or how many times as fast it is (1 / ratio).
+// longer the slower takes (1 / ratio - 1), or how many times as fast the faster is (1 / ratio).
 Amount fasterBy(double ratio, double low, double high, AmountForm form = AmountForm::bySize);
 // The slower's time over the faster's, `ratio` above 1: how much more time the slower takes
 // (ratio - 1), or how many times as long (ratio).

@@ -120,7 +120,7 @@ std::string whichIsFasterNote(int batches, int sizes) {
         "holds the chance that a pair is called different at any size where it is not below "
         "5 %%. The amount is the Hodges\xE2\x80\x93Lehmann estimate, the median ratio of "
         "every batch of the one to every batch of the other, with its 95 %% interval in "
-        "brackets. Faster by 12 %% means taking 12 %% less time. \xE2\x80\x9C"
+        "brackets. Faster by 12 %% means that the other takes 12 %% longer. \xE2\x80\x9C"
         "Cannot be "
         "told apart\xE2\x80\x9D means no difference larger than the batches' own scatter, "
         "not that the times are equal.",
@@ -133,8 +133,8 @@ std::string changeTestNote() {
            "in the base run as \xE2\x80\x9CWhich is faster\xE2\x80\x9D tests two routines: "
            "a two-sided Mann\xE2\x80\x93Whitney U test, Holm-corrected across the sizes, and "
            "the Hodges\xE2\x80\x93Lehmann estimate of the later time over the base time with "
-           "its 95 % interval. Slower by 25 % means taking 25 % more time, faster by 20 % taking "
-           "20 % less. \xE2\x80\x9C"
+           "its 95 % interval. Slower by 25 % means taking 25 % longer, faster by 25 % that "
+           "the base run took 25 % longer. \xE2\x80\x9C"
            "Cannot tell\xE2\x80\x9D means no change larger than the "
            "batches' scatter, not that nothing changed.";
 }

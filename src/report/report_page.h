@@ -119,7 +119,7 @@ enum class AmountForm { bySize, percent, factor };
 // The sentence for one difference, in plain text: "Quick Sort is faster than Merge Sort by 12 %
 // (9\u201315 %)", "Shell Sort is 13 times as fast as Insertion Sort (12\u201314 times)", "Merge
 // Sort and Quick Sort cannot be told apart (Merge Sort \u00f7 Quick Sort: \u00d70.97 to
-// \u00d71.04)". Faster by a percentage: takes that much less time.
+// \u00d71.04)". Faster by a percentage: the other takes that much longer.
 std::string differenceSentence(const ReportDifference& d, const std::vector<std::string>& routines,
                                AmountForm form = AmountForm::bySize);
 

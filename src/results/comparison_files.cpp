@@ -102,8 +102,8 @@ std::string comparisonJson(const ComparisonSet& set) {
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::vector<Change> changesBeyond(const ComparisonSet& set, double percent, bool slower) {
-    std::vector<Change> changes;
+std::vector<RoutineChange> changesBeyond(const ComparisonSet& set, double percent, bool slower) {
+    std::vector<RoutineChange> changes;
     for (std::size_t c = 0; c < set.comparisons.size(); ++c) {
         for (const RoutineComparison& rc : set.comparisons[c].routines) {
             for (std::size_t k = 0; k < rc.sizes.size(); ++k) {

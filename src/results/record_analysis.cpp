@@ -71,6 +71,15 @@ std::vector<std::vector<double>> batchesOf(const RunRecord& r, std::size_t i) {
 
 }  // namespace
 
+std::vector<double> resolutionPercents(const RecordAnalysis& a, int routine) {
+    std::vector<double> percents;
+    for (const PointQuality& q : a.quality[routine]) {
+        if (std::isfinite(q.resolution)) percents.push_back(100 * (q.resolution - 1));
+    }
+    std::sort(percents.begin(), percents.end());
+    return percents;
+}
+
 RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     RecordAnalysis a;
     const std::size_t routines = r.routines.size();

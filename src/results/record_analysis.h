@@ -20,7 +20,7 @@ namespace kestrova {
 constexpr std::size_t allPairsUpTo = 16;
 
 struct RecordAnalysis {
-    std::vector<std::vector<Aggregates>> stats;     // [routine][size], nanoseconds
+    std::vector<std::vector<Aggregates>> stats;      // [routine][size], nanoseconds
     std::vector<std::vector<PointQuality>> quality;  // [routine][size]
     std::vector<GrowthFit> timeFits, countFits;      // per routine
     // Per routine: its wall times were disturbed at some point, so its time verdict comes from
@@ -68,6 +68,10 @@ struct RecordAnalysis {
 
 // `reference`: the routine the others are compared with (--relative-to), or -1.
 RecordAnalysis analyseRecord(const RunRecord& record, int reference = -1);
+
+// What routine `i`'s batches tell apart at each size where that is known, in percent (3 for
+// times 3 % apart), ascending.
+std::vector<double> resolutionPercents(const RecordAnalysis& analysis, int routine);
 
 // "faster by 12 % (9–15 %)", "slower by 8 % (3–14 %)" or "cannot be told apart" for b against a,
 // read as: the slower one takes that much longer.

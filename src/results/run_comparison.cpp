@@ -103,10 +103,11 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
             !base.calibrationWall.empty() && !next.calibrationWall.empty();
         if (!calibrated) {
             c.yardstick = "none";
-            c.cautions.push_back(
+            c.noVerdict =
                 "a run without calibration turns (a careful run of this version has them): "
                 "with no yardstick, a machine faster or slower as a whole would read as a "
-                "change, so no verdict is given");
+                "change, so no verdict is given";
+            c.cautions.push_back(c.noVerdict);
         }
     } else if (yardstick != "none") {
         yBase = routineIndex(base, yardstick);
@@ -116,9 +117,10 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
             return false;
         }
     } else {
-        c.cautions.push_back(
+        c.noVerdict =
             "--yardstick none: the times are compared as they are, and no verdict "
-            "is given, since a machine's speed shifts from run to run");
+            "is given, since a machine's speed shifts from run to run";
+        c.cautions.push_back(c.noVerdict);
     }
     const std::map<int, int> nextAt = sizeIndex(next);
     std::set<std::string> shared;

@@ -17,8 +17,8 @@ namespace kestrova {
 struct RoutineComparison {
     std::string routine;  // its name in both runs
     std::string label;
-    std::vector<int> sizes;            // the sizes both runs measured, ascending
-    std::vector<double> base, next;    // each run's recorded time there, nanoseconds
+    std::vector<int> sizes;             // the sizes both runs measured, ascending
+    std::vector<double> base, next;     // each run's recorded time there, nanoseconds
     std::vector<SizeVerdict> verdicts;  // next against base, per size (after the yardstick)
 };
 
@@ -30,6 +30,9 @@ struct RunComparison {
     std::vector<RoutineComparison> routines;
     std::vector<std::string> leftOut;   // what only one run has, in words
     std::vector<std::string> cautions;  // why the two runs may differ for other reasons
+    // Why no verdict is given at all (no yardstick), also among the cautions; empty: verdicts
+    // are given where the batches allow.
+    std::string noVerdict;
 };
 
 // Compares `next` with `base`. `yardstick`: "calibration", a routine's name or "none" (see
@@ -59,11 +62,11 @@ std::string comparisonJson(const ComparisonSet& set);
 
 // A routine of a comparison slower in the new run than in the base by more than `percent` at a
 // size, where the test says so (--fail-if-slower), or faster by as much.
-struct Change {
+struct RoutineChange {
     std::string run, routine, label;
     int size = 0;
     SizeVerdict verdict;
 };
-std::vector<Change> changesBeyond(const ComparisonSet& set, double percent, bool slower);
+std::vector<RoutineChange> changesBeyond(const ComparisonSet& set, double percent, bool slower);
 
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "occurrences.h"
 #include "program.h"
 
 namespace {
@@ -215,6 +216,32 @@ TEST(Compare, RunsThatCannotBeComparedAreRefusedWithOneLine) {
     }
 }
 
+TEST(Compare, TheFigureAndThePageShowEachRatioWithItsVerdict) {
+    Folder folder;
+    save(folder, "base.json", baseRun());
+    save(folder, "next.json", scaled("quickSort", 1.2));
+    const Outcome o = runProgram(folder, {"--compare", "base.json=before", "next.json=after",
+                                          "--figure", "ratio.svg", "--report", "page.html"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string svg = readText(folder.path("ratio.svg"));
+    EXPECT_NE(svg.find("after against before"), std::string::npos);
+    EXPECT_NE(svg.find("same time as before"), std::string::npos);
+    const std::string html = readText(folder.path("page.html"));
+    EXPECT_NE(html.find("before (base)"), std::string::npos);
+    EXPECT_NE(html.find("<li>Quick Sort: slower at all 3 sizes, by 20 %"), std::string::npos);
+    EXPECT_EQ(html.find("<li>Merge Sort: slower"), std::string::npos);
+    EXPECT_NE(html.find("round by round, by the calibration turn"), std::string::npos);
+
+    // The runs' own times drawn over one another, a dash per run named in the legend.
+    const Outcome overlay = runProgram(folder, {"--compare", "base.json=before", "next.json=after",
+                                                "--overlay", "--figure", "times.svg"});
+    ASSERT_EQ(overlay.status, 0) << overlay.err;
+    const std::string times = readText(folder.path("times.svg"));
+    EXPECT_NE(times.find("Sort times of 2 runs"), std::string::npos);
+    EXPECT_NE(times.find("Quick Sort \xE2\x80\x94 before<"), std::string::npos);
+    EXPECT_NE(times.find("Quick Sort \xE2\x80\x94 after<"), std::string::npos);
+}
+
 // Within one run, every routine against one of them: the most reliable comparison of two builds,
 // since both are measured in the same shuffled rounds.
 TEST(RelativeTo, EveryRoutineAgainstTheReferenceAndTheGate) {
@@ -229,6 +256,35 @@ TEST(RelativeTo, EveryRoutineAgainstTheReferenceAndTheGate) {
     ASSERT_EQ(json["relative_to"]["routines"]["quickSort"].size(), 3u);
     for (const Json& size : json["relative_to"]["routines"]["quickSort"])
         EXPECT_EQ(size["verdict"], "first faster") << size;
+}
+
+// The report marks in bold only what the test finds faster than every other routine, and shows
+// the routines against the reference as a view of its own.
+TEST(RelativeTo, TheReportBoldsOnlyWhatTheTestFindsAndShowsTheRatios) {
+    struct Case {
+        const char* name;
+        Json run;
+        int bold;  // cells in bold: merge sort's, where the test finds it faster
+    };
+    const Case cases[] = {
+        {"merge sort faster at every size", scaled("quickSort", 1.3), 3},
+        {"the two alike", scaled("quickSort", 10.0 / 9), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        save(folder, "run.json", c.run);
+        const Outcome o = runProgram(folder, {"--replot", "run.json", "--relative-to", "mergeSort",
+                                              "--report", "r.html", "--figure", "r.svg"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::string html = readText(folder.path("r.html"));
+        EXPECT_EQ(count(html, "<td class=\"fastest\">"), c.bold);
+        EXPECT_NE(html.find("Against Merge Sort"), std::string::npos);
+        EXPECT_NE(html.find("<h2>Which is faster</h2>"), std::string::npos);
+        const std::string svg = readText(folder.path("r.svg"));
+        EXPECT_NE(svg.find("same time as Merge Sort"), std::string::npos);
+        EXPECT_EQ(svg.find(">Merge Sort<"), std::string::npos) << "the reference has no curve";
+    }
 }
 
 }  // namespace

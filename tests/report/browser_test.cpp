@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <regex>
 #include <sstream>
 
 #include "chromium.h"
@@ -154,6 +153,17 @@ struct TextBox {
     double left, top, right, bottom;
 };
 
+// The SVG without its measured text widths (every ` textLength="..."`), as a viewer that
+// ignored them would lay it out.
+std::string withoutTextLengths(std::string svg) {
+    const std::string attribute = " textLength=\"";
+    for (std::size_t at; (at = svg.find(attribute)) != std::string::npos;) {
+        const std::size_t end = svg.find('"', at + attribute.size());
+        svg.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return svg;
+}
+
 // Every <text> of the page's figure, as the browser set it, from the figure's top-left corner.
 std::vector<TextBox> textBoxes(const std::string& chromium, const std::string& svg) {
     const std::string html =
@@ -226,8 +236,7 @@ TEST_F(Browser, FigureTextKeepsItsMeasuredWidthInsideTheFigureInAViewerWithAnoth
         if (c.style != FigureStyle::screen || c.w != 1200) continue;
         // The check itself: without the measured widths the same viewer sets the legend past
         // the figure's right edge.
-        const std::string loose =
-            std::regex_replace(svg, std::regex(" textLength=\"[0-9.]+\""), "");
+        const std::string loose = withoutTextLengths(svg);
         double right = 0;
         for (const TextBox& b : textBoxes(chromium_, loose))
             right = std::fmax(right, b.right);

@@ -107,10 +107,10 @@ TEST(Report, EachDifferenceReadsAsASentenceWithItsAmountAndInterval) {
     const Case cases[] = {
         {"the first faster, in percent",
          {1000, 3, 2, Faster::first, 0.88, 0.85, 0.91},
-         "Quick Sort is faster than Merge Sort by 12 % (9" + to + "15 %)"},
+         "Quick Sort is faster than Merge Sort by 14 % (10" + to + "18 %)"},
         {"the second faster: the ratio turned over",
          {1000, 2, 3, Faster::second, 1.25, 1.2, 1.3},
-         "Quick Sort is faster than Merge Sort by 20 % (17" + to + "23 %)"},
+         "Quick Sort is faster than Merge Sort by 25 % (20" + to + "30 %)"},
         {"under half the time: times as fast",
          {1000, 1, 0, Faster::first, 0.4, 0.38, 0.42},
          "Shell Sort is 2.5 times as fast as Insertion Sort (2.4" + to + "2.6 times)"},
@@ -119,10 +119,10 @@ TEST(Report, EachDifferenceReadsAsASentenceWithItsAmountAndInterval) {
          "Shell Sort is 10 times as fast as Insertion Sort (9" + to + "11 times)"},
         {"under one percent: two decimals",
          {1000, 3, 2, Faster::first, 0.995, 0.99, 0.999},
-         "Quick Sort is faster than Merge Sort by 0.50 % (0.10" + to + "1.00 %)"},
+         "Quick Sort is faster than Merge Sort by 0.50 % (0.10" + to + "1.01 %)"},
         {"an interval past 0: no dash that reads as a minus",
          {1000, 3, 2, Faster::first, 0.97, 0.94, 1.01},
-         "Quick Sort is faster than Merge Sort by 3.0 % (" + minus + "1.0 to 6.0 %)"},
+         "Quick Sort is faster than Merge Sort by 3.1 % (" + minus + "1.0 to 6.4 %)"},
         {"faster without numbers",
          {1000, 3, 2, Faster::first, NAN, NAN, NAN},
          "Quick Sort is faster than Merge Sort"},
@@ -155,7 +155,7 @@ TEST(Report, WhichIsFasterGroupsItsSentencesBySizeEscapedAndSaysHowItDecides) {
     ASSERT_NE(two, std::string::npos);
     ASSERT_NE(one, std::string::npos);
     EXPECT_LT(two, one);
-    const std::string first = "<li>Quick Sort is faster than Merge &lt;Sort&gt; &amp; co by 44 %";
+    const std::string first = "<li>Quick Sort is faster than Merge &lt;Sort&gt; &amp; co by 80 %";
     const std::string second = "<li>Shell Sort is 5.0 times as fast as Merge &lt;Sort&gt; &amp; co";
     EXPECT_LT(two, html.find(first));
     EXPECT_LT(html.find(first), html.find(second));
@@ -318,7 +318,7 @@ TEST(Comparison, EachChangedRoutineIsOneLineOfWhereAndByHowMuch) {
         {"every size measured, one not measured",
          {gone, {0.8, 0.75, 0.85, Change::faster, false}, {0.9, 0.85, 0.95, Change::faster, false}},
          "",
-         "Merge Sort: faster at all 2 sizes, by 10" + to + "20 %."},
+         "Merge Sort: faster at all 2 sizes, by 11" + to + "25 %."},
         {"twice the time at one size: a factor at all",
          {{1.5, 1.4, 1.6, Change::slower, false}, {2.5, 2.3, 2.7, Change::slower, false}, same},
          "Merge Sort: slower at 1,000 and 2,000 keys, 1.5" + to + "2.5 times as long.",
@@ -433,8 +433,8 @@ TEST(Comparison, RunsSideBySideChangesListedAndEachRatioWithItsVerdict) {
     EXPECT_NE(html.find("<li>Merge Sort: slower at all 10 sizes, by 23\xE2\x80\x93"
                         "27 %.</li>"),
               std::string::npos);
-    EXPECT_NE(html.find("<li>Binary Insertion Sort: faster at all 10 sizes, by 8.9\xE2\x80\x93"
-                        "11.3 %.</li>"),
+    EXPECT_NE(html.find("<li>Binary Insertion Sort: faster at all 10 sizes, by 9.7\xE2\x80\x93"
+                        "12.8 %.</li>"),
               std::string::npos);
     EXPECT_EQ(count(html, ": slower at "), 1);
     EXPECT_EQ(count(html, ": faster at "), 1);

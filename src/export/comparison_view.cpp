@@ -1,0 +1,300 @@
+// Saved runs compared, as figures and as the comparison page: the record-side facts mapped onto
+// the plain data the figure and report libraries draw.
+#include "comparison_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "figure_data.h"
+#include "point_quality.h"
+#include "report_data.h"
+#include "run_words.h"
+
+namespace kestrova {
+
+namespace {
+
+int routineAt(const RunRecord& r, const std::string& name) {
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        if (r.routines[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int sizeAt(const RunRecord& r, int size) {
+    const auto at = std::find(r.sizes.begin(), r.sizes.end(), size);
+    return at == r.sizes.end() ? -1 : static_cast<int>(at - r.sizes.begin());
+}
+
+// Other work interrupted most of the batches of this routine's point at `size`.
+bool disturbedAt(const RunRecord& r, const std::string& routine, int size) {
+    const int i = routineAt(r, routine), k = sizeAt(r, size);
+    if (i < 0 || k < 0) return false;
+    const PointRecord& p = r.points[i][k];
+    return pointQuality(p.wall, p.cpu).disturbed;
+}
+
+// The same routine looks the same in every run: by its sort index, or a plug-in by its name.
+RoutineId idOf(const ComparisonSet& set, const std::string& name) {
+    for (const RunRecord& r : set.runs) {
+        const int i = routineAt(r, name);
+        if (i >= 0) return {r.routines[i].sortIndex, name};
+    }
+    return {-1, name};
+}
+
+std::string governors(const MachineInfo& m) {
+    const std::set<std::string> set(m.governors.begin(), m.governors.end());
+    std::string text;
+    for (const std::string& g : set)
+        text += (text.empty() ? "" : ", ") + g;
+    return text;
+}
+
+// What the times were divided by, as the page says it; empty when nothing was.
+std::string yardstickSentence(const ComparisonSet& set) {
+    if (set.comparisons.empty()) return {};
+    const std::string& y = set.comparisons.front().yardstick;
+    for (const RunComparison& c : set.comparisons) {
+        if (c.yardstick != y) return {};  // one pair lacks what the others had: say none
+    }
+    if (y == "none") return {};
+    if (y == "calibration")
+        return "Each time divided, round by round, by the calibration turn of the same round: "
+               "the same quick sort of the same keys in every run, so that a machine faster or "
+               "slower as a whole does not read as a change.";
+    const int i = routineAt(set.runs.front(), y);
+    const std::string name = i >= 0 ? set.runs.front().routines[i].label : y;
+    return "Each time divided, round by round, by " + name +
+           "'s in the same round, which both runs measured, so that a machine faster or slower "
+           "as a whole does not read as a change.";
+}
+
+FigureData baseFigure(const ComparisonSet& set, const OutputRequest& request, FigureStyle style) {
+    FigureData data;
+    data.style = style;
+    const RunRecord& base = set.runs.front();
+    data.subtitle = methodWords(base, true);
+    data.logKeys = base.spacing == Spacing::geometric;
+    if (request.figureTitle) {
+        if (*request.figureTitle == "none") {
+            data.heading = FigureHeading::hidden;
+        } else {
+            data.title = *request.figureTitle;
+            data.heading = FigureHeading::shown;
+        }
+    }
+    return data;
+}
+
+FigureData ratioFigure(const ComparisonSet& set, const OutputRequest& request, FigureStyle style) {
+    FigureData data = baseFigure(set, request, style);
+    const std::string& base = set.labels.front();
+    if (!request.figureTitle) {
+        data.title = set.comparisons.size() == 1
+                         ? set.labels[1] + " against " + base
+                         : std::to_string(set.comparisons.size()) + " runs against " + base;
+    }
+    data.value = ValueKind::ratio;
+    data.ratioTitle = "Time \xC3\xB7 " + base + "'s";
+    data.referenceLabel = "same time as " + base;
+    data.bandLabel = "95 % interval";
+    if (set.comparisons.size() > 1) data.runs.assign(set.labels.begin() + 1, set.labels.end());
+    const std::string yardstick = set.comparisons.front().yardstick;
+    if (yardstick == "calibration") {
+        data.notes.push_back("Each time first divided by the calibration turn of its round.");
+    } else if (yardstick != "none") {
+        data.notes.push_back("Each time first divided by " + yardstick + "'s in its round.");
+    } else {
+        data.notes.push_back("No yardstick: a machine faster as a whole reads as a change.");
+    }
+    std::vector<RoutineId> ids;
+    for (const RunComparison& c : set.comparisons) {
+        for (const RoutineComparison& rc : c.routines)
+            ids.push_back(idOf(set, rc.routine));
+    }
+    const std::vector<RoutineLook> looks = routineLooks(ids);
+    std::size_t look = 0;
+    for (std::size_t n = 0; n < set.comparisons.size(); ++n) {
+        const RunComparison& c = set.comparisons[n];
+        for (const RoutineComparison& rc : c.routines) {
+            FigureSeries s;
+            s.name = rc.label;
+            s.colour = looks[look].colour;
+            s.marker = looks[look].marker;
+            ++look;
+            s.run = set.comparisons.size() > 1 ? static_cast<int>(n) : -1;
+            const std::size_t sizes = rc.sizes.size();
+            s.x.assign(rc.sizes.begin(), rc.sizes.end());
+            s.y.assign(sizes, NAN);
+            s.low.assign(sizes, NAN);
+            s.high.assign(sizes, NAN);
+            s.toldApart.assign(sizes, false);
+            for (std::size_t k = 0; k < sizes && k < rc.verdicts.size(); ++k) {
+                setRatio(s, k, rc.verdicts[k]);
+                s.disturbed.push_back(disturbedAt(set.runs.front(), rc.routine, rc.sizes[k]) ||
+                                      disturbedAt(set.runs[n + 1], rc.routine, rc.sizes[k]));
+            }
+            data.series.push_back(std::move(s));
+        }
+    }
+    return data;
+}
+
+FigureData overlayFigure(const ComparisonSet& set, const OutputRequest& request,
+                         FigureStyle style) {
+    FigureData data = baseFigure(set, request, style);
+    if (!request.figureTitle)
+        data.title = "Sort times of " + std::to_string(set.runs.size()) + " runs";
+    data.subtitle = methodWords(set.runs.front());
+    data.logTime = !request.linear;
+    data.per = request.per;
+    data.runs = set.labels;
+    std::vector<RoutineId> ids;
+    for (const RunRecord& r : set.runs) {
+        for (const RecordRoutine& routine : r.routines)
+            ids.push_back({routine.sortIndex, routine.name});
+    }
+    const std::vector<RoutineLook> looks = routineLooks(ids);
+    std::size_t look = 0;
+    for (std::size_t n = 0; n < set.runs.size(); ++n) {
+        const RunRecord& r = set.runs[n];
+        for (std::size_t i = 0; i < r.routines.size(); ++i, ++look) {
+            FigureSeries s;
+            s.name = r.routines[i].label;
+            s.colour = looks[look].colour;
+            s.marker = looks[look].marker;
+            s.run = static_cast<int>(n);
+            s.x.assign(r.sizes.begin(), r.sizes.end());
+            for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+                const PointRecord& p = r.points[i][k];
+                s.y.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)) / 1e9);
+                s.disturbed.push_back(pointQuality(p.wall, p.cpu).disturbed);
+            }
+            data.series.push_back(std::move(s));
+        }
+    }
+    return data;
+}
+
+Change changeOf(Verdict v) {
+    switch (v) {
+        case Verdict::faster:
+            return Change::faster;
+        case Verdict::slower:
+            return Change::slower;
+        case Verdict::alike:
+        case Verdict::untested:
+            break;
+    }
+    return Change::cannotTell;
+}
+
+ComparisonRun pageRun(const RunRecord& r, const std::string& label) {
+    ComparisonRun run;
+    run.label = label;
+    run.host = r.machine.hostName;
+    run.processor = r.machine.cpuModel;
+    run.date = r.machine.date;
+    run.governor = governors(r.machine);
+    run.version = r.version;
+    run.command = r.command;
+    run.batches = r.careful ? r.batches : 1;
+    run.turns = static_cast<long long>(r.batches) *
+                static_cast<long long>(r.sizes.size() * r.routines.size());
+    run.reruns = r.reruns;
+    return run;
+}
+
+}  // namespace
+
+FigureData comparisonFigure(const ComparisonSet& set, const OutputRequest& request,
+                            FigureStyle style) {
+    return request.overlay ? overlayFigure(set, request, style) : ratioFigure(set, request, style);
+}
+
+ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& request) {
+    ComparisonPage page;
+    const std::string& base = set.labels.front();
+    page.title = set.comparisons.size() == 1
+                     ? set.labels[1] + " against " + base
+                     : std::to_string(set.comparisons.size()) + " runs against " + base;
+    page.subtitle = methodWords(set.runs.front(), true);
+    for (std::size_t n = 0; n < set.runs.size(); ++n)
+        page.runs.push_back(pageRun(set.runs[n], set.labels[n]));
+
+    // Every routine any comparison has, in the order first met; the name keys it.
+    std::vector<std::string> names;
+    for (const RunComparison& c : set.comparisons) {
+        for (const RoutineComparison& rc : c.routines) {
+            if (std::find(names.begin(), names.end(), rc.routine) != names.end()) continue;
+            names.push_back(rc.routine);
+            page.routines.push_back(rc.label);
+        }
+    }
+    for (std::size_t n = 0; n < set.comparisons.size(); ++n) {
+        const RunComparison& c = set.comparisons[n];
+        ComparisonTable table;
+        table.run = static_cast<int>(n + 1);
+        std::map<int, ComparisonRow> rows;
+        for (const RoutineComparison& rc : c.routines) {
+            for (int size : rc.sizes)
+                rows[size].size = size;
+        }
+        for (auto& [size, row] : rows) {
+            row.cells.assign(names.size(), ComparisonCell{});
+            for (ComparisonCell& cell : row.cells)
+                cell.change = Change::notMeasured;
+        }
+        for (const RoutineComparison& rc : c.routines) {
+            const std::size_t at =
+                std::find(names.begin(), names.end(), rc.routine) - names.begin();
+            for (std::size_t k = 0; k < rc.sizes.size() && k < rc.verdicts.size(); ++k) {
+                const SizeVerdict& v = rc.verdicts[k];
+                ComparisonCell& cell = rows[rc.sizes[k]].cells[at];
+                cell.ratio = v.ratio.ratio;
+                const bool bounded = v.ratio.low > 0 && std::isfinite(v.ratio.high);
+                cell.low = bounded ? v.ratio.low : NAN;
+                cell.high = bounded ? v.ratio.high : NAN;
+                cell.change = changeOf(v.verdict);
+                cell.disturbed = disturbedAt(set.runs.front(), rc.routine, rc.sizes[k]) ||
+                                 disturbedAt(set.runs[n + 1], rc.routine, rc.sizes[k]);
+            }
+        }
+        for (auto& [size, row] : rows)
+            table.rows.push_back(std::move(row));
+        page.tables.push_back(std::move(table));
+        for (const std::string& line : c.leftOut)
+            page.warnings.push_back("Left out of " + c.nextLabel + " against " + c.baseLabel +
+                                    ": " + line + ".");
+        if (!c.noVerdict.empty()) {
+            std::string sentence = c.noVerdict;
+            sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+            if (std::find(page.warnings.begin(), page.warnings.end(), sentence + ".") ==
+                page.warnings.end())
+                page.warnings.push_back(sentence + ".");
+        }
+    }
+
+    OutputRequest ratio = request;
+    ratio.overlay = false;
+    page.figureRatio = pageFigure(ratioFigure(set, ratio, FigureStyle::screen));
+    page.ratioCaption = "Each routine's time in " +
+                        (set.comparisons.size() == 1 ? set.labels[1] : std::string("each run")) +
+                        " divided by its time in " + base +
+                        " at each size, with its 95 % interval; a filled mark is a change the "
+                        "test tells from noise";
+    page.figureTimes = pageFigure(overlayFigure(set, request, FigureStyle::screen));
+    page.timesCaption =
+        "Each run's time per sort against keys as measured, one curve per routine and a dash "
+        "per run";
+    page.yardstick = yardstickSentence(set);
+    page.testNote = changeTestNote();
+    page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";
+    return page;
+}
+
+}  // namespace kestrova
