@@ -1,3 +1,5 @@
+// The figure typeface chosen through fontconfig, and text measured with the face and options
+// the PNG and PDF draw with.
 #include "cairo_text.h"
 
 namespace kestrova {

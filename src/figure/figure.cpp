@@ -1,3 +1,4 @@
+// A figure file in the format its name asks for: the one layout drawn as SVG, PDF or PNG.
 #include "figure.h"
 
 #include <algorithm>
