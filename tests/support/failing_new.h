@@ -55,3 +55,21 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     failingNew::release(p);
 }
+// std::stable_sort's buffer comes from the nothrow forms; a sanitizer's own would hand back blocks
+// without the header.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return failingNew::allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
+    return operator new(size, nothrow);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    failingNew::release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    failingNew::release(p);
+}
