@@ -54,7 +54,7 @@ std::string bytesWords(long long bytes) {
     return text;
 }
 
-std::vector<ReportFact> methodFacts(const RunRecord& r) {
+std::vector<ReportFact> methodFacts(const RunRecord& r, const RecordAnalysis& a) {
     std::vector<ReportFact> facts;
     const std::string sorts = sortCount(r.inputs.iterations);
     if (r.careful) {
@@ -109,8 +109,12 @@ std::vector<ReportFact> methodFacts(const RunRecord& r) {
     for (const std::string& g : governors)
         scaling += (scaling.empty() ? "" : ", ") + g;
     facts.push_back({"Frequency governor", scaling.empty() ? "not reported" : scaling});
-    for (const std::string& warning : noiseWarnings(m))
-        facts.push_back({"Warning", warning.substr(warning.find(':') + 2)});
+    // The machine's state is a warning only where the run's own evidence shows other work or a
+    // change of speed; a clean run is not doubted for its governor or its load.
+    if (a.disturbed > 0 || a.twoSpeedPoints > 0) {
+        for (const std::string& warning : noiseWarnings(m))
+            facts.push_back({"Warning", warning.substr(warning.find(':') + 2)});
+    }
     facts.push_back(
         {"Program", "kestrova-batch " KESTROVA_VERSION " (" KESTROVA_BUILD_TYPE " build)"});
     return facts;
@@ -325,7 +329,7 @@ ReportPage reportPage(const RunView& run) {
     }
     // With a test, "Which is faster" says what the ranges' overlaps only hint at.
     if (page.differences.empty()) page.overlaps = overlapLines(r, a);
-    page.method = methodFacts(r);
+    page.method = methodFacts(r, a);
     page.command = run.repeatCommand;
     page.readingNotes = readingNotes(r.careful, r.batches);
     page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";

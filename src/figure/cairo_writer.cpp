@@ -212,6 +212,10 @@ bool pngBytes(const FigureLayout& layout, std::string& bytes, std::string& error
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, pixels(layout.width * scale), pixels(layout.height * scale));
     cairo_t* cr = cairo_create(surface);
+    // The pixels round up past the figure's edge where its size in points times the scale is not
+    // whole: that last part row would stay the surface's black.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
     cairo_scale(cr, scale, scale);
     drawLayout(cr, layout);
     const cairo_status_t status = cairo_status(cr);

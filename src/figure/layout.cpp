@@ -197,7 +197,8 @@ void Builder::drawKeyMarks() {
                 }
             }
         }
-        taken.push_back({left, top, left + width, top + row});
+        // A gap after each label, so that two on one line never read as one.
+        taken.push_back({left - m_.gap, top, left + width + m_.gap, top + row});
         d_.text(Part::keyMark, mark.label, left, top + ascent, m_.note, false, Anchor::start,
                 softInk);
     }

@@ -188,6 +188,22 @@ bool within(int x, int y, const Rect& r, double slack) {
            y <= r.bottom + slack;
 }
 
+// A paper figure's PNG is drawn at 300 dpi: 200 points are 833.3 pixels, so the last pixel row
+// lies partly past the figure. It is white like every other edge, not the surface's black.
+TEST(Png, TheEdgesAreWhiteWhereTheSizeInPixelsIsNotWhole) {
+    FigureData data = sampleFigure();
+    data.style = FigureStyle::paper;
+    const Pixels png(render(data, FigureFormat::png, 252, 200));
+    ASSERT_TRUE(png.ok());
+    ASSERT_EQ(png.height(), 834);
+    for (int x = 0; x < png.width(); ++x) {
+        for (int y : {0, png.height() - 1}) {
+            const Colour c = png.at(x, y);
+            ASSERT_GT(std::fmin(c.r, std::fmin(c.g, c.b)), 0.99) << x << "," << y;
+        }
+    }
+}
+
 TEST(Png, NoColouredMarkOutsideTheAxesAndTheLegend) {
     struct Case {
         const char* name;
