@@ -8,7 +8,9 @@
 #  power   quickPlus5 and quickPlus10 (5 and 10 % more time) beside quickA, careful, 10^4 to 10^6
 #          keys in 13 geometric sizes, 3 runs each: the share of sizes called slower, and the
 #          estimated ratio beside extra_calibrate's, which times the two without kestrova-batch;
-#  compare --compare of two of those runs with a figure and a report: its wall time.
+#  compare --compare of two of those runs with a figure and a report: its wall time;
+#  parity  the program's own quick sort as a plug-in beside the built-in one, N/2 careful default
+#          runs: the plug-in's time over the built-in's, all sizes and runs.
 # Usage: bench/compare_check.sh BUILD_DIR [N] [PART...]   (N: 20; parts: all)
 set -euo pipefail
 cpu=${KESTROVA_BENCH_CPU:-0}
@@ -16,7 +18,7 @@ pin=(taskset -c "$cpu")
 build=${1:?usage: compare_check.sh BUILD_DIR [N] [PART...]}
 runs=${2:-20}
 shift $(($# >= 2 ? 2 : 1))
-parts=${*:-aa busy gate power compare}
+parts=${*:-aa busy gate power compare parity}
 batch="$build/kestrova-batch"
 twins="$build/bench/compare"
 out=$(mktemp -d)
@@ -118,6 +120,21 @@ for _ in range(21):
 print(f"--compare of two 13-size careful runs with a figure, a report and a CSV: median "
       f"{1000 * statistics.median(walls):.0f} ms ({1000 * min(walls):.0f} to "
       f"{1000 * max(walls):.0f}) over 21 runs")
+PY
+        ;;
+    parity)
+        for run in $(seq $((runs / 2))); do
+            "${pin[@]}" "$batch" --careful --quiet --seed "$run" \
+                --routine "$build/examples/quick-sort/libquick_sort_plugin.so" \
+                --routines quickSort,quickSortPlugin --relative-to quickSort \
+                --json "$out/parity-$run.json" 2>/dev/null
+        done
+        python3 - "$out"/parity-*.json <<'PY'
+import json, statistics, sys
+ratios = [size["ratio"] for path in sys.argv[1:]
+          for size in json.load(open(path))["relative_to"]["routines"]["quickSortPlugin"]]
+print(f"plug-in parity: quickSortPlugin / quickSort over {len(ratios)} (size, run) pairs: median "
+      f"{statistics.median(ratios):.4f}, {min(ratios):.4f} to {max(ratios):.4f}")
 PY
         ;;
     *)

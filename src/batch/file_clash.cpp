@@ -70,8 +70,8 @@ std::string fileClash(const Request& request) {
     // --keys - reads standard input, which no output names.
     if (!request.run.keys.empty() && request.run.keys != "-")
         inputs.push_back({"the keys that --keys reads", request.run.keys});
-    for (const std::string& plugin : request.run.plugins)
-        inputs.push_back({"the library that --routine " + plugin + " loads", plugin});
+    for (const PluginChoice& plugin : request.run.plugins)
+        inputs.push_back({"the library that --routine " + plugin.path + " loads", plugin.path});
     for (const std::string& run : request.compare.files)
         inputs.push_back({"the run " + run + " that --compare reads", run});
     for (const NamedFile& in : inputs) {

@@ -151,8 +151,9 @@ void declareOptions(CLI::App& app, Words& o) {
         ->type_name("LIST");
     app.add_option("--routine", o.plugins,
                    "Also time the routine of this shared library (kestrova/routine.h: "
-                   "kestrova_sort, optionally kestrova_name); repeatable")
-        ->type_name("PATH.so")
+                   "kestrova_sort, optionally kestrova_name); PATH.so=NAME names it, so that two "
+                   "builds of one routine can be timed side by side; repeatable")
+        ->type_name("PATH.so[=NAME]")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--keys", o.keys,

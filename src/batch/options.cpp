@@ -17,6 +17,17 @@ namespace kestrova {
 
 namespace {
 
+// --routine PATH or PATH=NAME: the text is the path when it names a file, or when what follows
+// its last '=' could not be a name (it holds a '/'); otherwise NAME is the routine's name.
+PluginChoice pluginChoice(const std::string& given) {
+    const std::size_t equals = given.rfind('=');
+    std::error_code error;
+    if (equals == std::string::npos || std::filesystem::exists(given, error) ||
+        given.find('/', equals) != std::string::npos)
+        return {given, ""};
+    return {given.substr(0, equals), given.substr(equals + 1)};
+}
+
 // The comma-separated names of --routines, as they are; an empty name stays, to be refused.
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> names;
@@ -48,7 +59,8 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     run.batches = o.careful ? o.batches : 1;
     run.counts = o.counts;
     run.routines = listOf(o.routines);
-    run.plugins = o.plugins;
+    for (const std::string& given : o.plugins)
+        run.plugins.push_back(pluginChoice(given));
     run.keys = o.keys;
     run.saveKeys = o.saveKeys;
     if (given("--turn-limit")) {

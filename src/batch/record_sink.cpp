@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace kestrova {
 
 void RecordSink::started(std::uint32_t seed, const std::vector<int>& sizes) {

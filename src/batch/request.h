@@ -9,6 +9,7 @@
 
 #include "inputs.h"
 #include "outputs.h"
+#include "plugins.h"
 
 namespace kestrova {
 
@@ -25,7 +26,7 @@ struct RunRequest {
     int batches = 9;  // rounds of a careful run
     bool counts = false;
     std::vector<std::string> routines;  // --routines, in order; empty: all
-    std::vector<std::string> plugins;   // --routine PATH.so, in the order given
+    std::vector<PluginChoice> plugins;  // --routine PATH.so[=NAME], in the order given
     std::string keys;                   // --keys FILE: the user's keys instead of an order's
     std::string saveKeys;               // --save-keys FILE
     double turnLimit = 0;               // --turn-limit SECONDS a turn may last; 0: no limit

@@ -99,9 +99,9 @@ double planMemoryEstimate(const RunPlan& plan) {
         return r.builtin() != nullptr && r.builtin()->returnsNewArray;
     });
     f.perSizeKeys = orderDependsOnLength(plan.inputs.order);
-    f.guardedRoutines = static_cast<double>(std::count_if(
-        plan.routines.begin(), plan.routines.end(),
-        [](const Routine& r) { return r.builtin() == nullptr; }));
+    f.guardedRoutines =
+        static_cast<double>(std::count_if(plan.routines.begin(), plan.routines.end(),
+                                          [](const Routine& r) { return r.builtin() == nullptr; }));
     f.sizes = std::max(0.0, std::trunc(in.points));
     f.points = f.sizes * static_cast<double>(plan.routines.size());
     // Two doubles per batch of every point, and each point's own bookkeeping.

@@ -19,8 +19,8 @@ namespace kestrova {
 bool prepareInputs(const Request& request, RunInputs& inputs, std::vector<double>& givenKeys);
 
 // The plan (its routines named only: the plug-ins live in the worker) and the record's inputs,
-// method and routines. `pluginNames` and their labels in load order; `chosen` gets each routine's index among the
-// five and then the plug-ins. False after one line on stderr (status 2).
+// method and routines. `pluginNames` and their labels in load order; `chosen` gets each routine's
+// index among the five and then the plug-ins. False after one line on stderr (status 2).
 bool preparePlan(const Request& request, const RunInputs& inputs,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,

@@ -35,8 +35,7 @@ bool saveKeys(OutputFile& file, const RunRecord& record, const std::vector<doubl
                              keyOrderName(in.order), file.path().c_str(), largest);
             }
         }
-        if (file.commit(formatKeys(keys.data(), static_cast<int>(keys.size())), error))
-            return true;
+        if (file.commit(formatKeys(keys.data(), static_cast<int>(keys.size())), error)) return true;
     } catch (const std::bad_alloc&) {
         error = "out of memory";
     }

@@ -3,7 +3,6 @@
 
 namespace kestrova {
 
-
 // Installs the handlers. Every signal that ends the program removes the temporary files of the
 // outputs not yet written and ends it with status 128 + its number, after one line on stderr.
 // SIGINT and SIGTERM are gentler while a run may stop (StopScope): the first only asks

@@ -79,14 +79,7 @@ FigureData baseFigure(const ComparisonSet& set, const OutputRequest& request, Fi
     const RunRecord& base = set.runs.front();
     data.subtitle = methodWords(base, true);
     data.logKeys = base.spacing == Spacing::geometric;
-    if (request.figureTitle) {
-        if (*request.figureTitle == "none") {
-            data.heading = FigureHeading::hidden;
-        } else {
-            data.title = *request.figureTitle;
-            data.heading = FigureHeading::shown;
-        }
-    }
+    applyFigureTitle(data, request);
     return data;
 }
 

@@ -28,20 +28,23 @@ std::vector<KeyMark> cacheMarks(const RunRecord& r) {
     return marks;
 }
 
+void applyFigureTitle(FigureData& data, const OutputRequest& request) {
+    if (!request.figureTitle) return;
+    if (*request.figureTitle == "none") {
+        data.heading = FigureHeading::hidden;
+    } else {
+        data.title = *request.figureTitle;
+        data.heading = FigureHeading::shown;
+    }
+}
+
 FigureData figureData(const RunRecord& r, const RecordAnalysis& a, const OutputRequest& request,
                       FigureStyle style) {
     FigureData data;
     data.style = style;
     data.title = runTitle(r);
     data.subtitle = runSubtitle(r);
-    if (request.figureTitle) {
-        if (*request.figureTitle == "none") {
-            data.heading = FigureHeading::hidden;
-        } else {
-            data.title = *request.figureTitle;
-            data.heading = FigureHeading::shown;
-        }
-    }
+    applyFigureTitle(data, request);
     data.logTime = !request.linear;
     data.logKeys = r.spacing == Spacing::geometric;
     data.per = request.per;

@@ -15,6 +15,9 @@ namespace kestrova {
 FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis,
                       const OutputRequest& request, FigureStyle style);
 
+// --figure-title: "none" hides the heading, any other text replaces the title and shows it.
+void applyFigureTitle(FigureData& data, const OutputRequest& request);
+
 // One routine's ratio to another at one size, into point k of a ratio view's series: the
 // estimate, its 95 % interval as the band (none where the batches cannot bound it), and filled
 // where the test tells the two apart.

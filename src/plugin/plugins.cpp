@@ -28,7 +28,8 @@ static_assert(std::is_same<SortFunction, decltype(&kestrova_sort)>::value &&
 
 // What every name refusal ends with: the rule and the way out.
 const char* const nameAdvice =
-    " (names differing only in letter case, '_', '-' or '.' clash; kestrova_name sets the name)";
+    " (names differing only in letter case, '_', '-' or '.' clash; kestrova_name or --routine "
+    "PATH=NAME sets the name)";
 
 // The library's own reason, without the path that dlerror puts in front of it: the message
 // names the path already.
@@ -174,12 +175,13 @@ Plugins::~Plugins() {
         dlclose(it->handle);
 }
 
-std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames) {
-    return oneLine(refusal(path, builtinNames));
+std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames,
+                          const std::string& name) {
+    return oneLine(refusal(path, builtinNames, name));
 }
 
-std::string Plugins::refusal(const std::string& path,
-                             const std::vector<std::string>& builtinNames) {
+std::string Plugins::refusal(const std::string& path, const std::vector<std::string>& builtinNames,
+                             const std::string& givenName) {
     const std::string head = "--routine " + path;
     // dlopen looks a name without a slash up in the library path (LD_LIBRARY_PATH, the system's
     // folders): a user who names libheap_sort.so means the file here.
@@ -211,20 +213,22 @@ std::string Plugins::refusal(const std::string& path,
                " (see kestrova/routine.h)";
     }
 
-    std::string name;
-    if (const auto nameFunction = symbol<NameFunction>(library.get(), "kestrova_name")) {
+    // The user's name for it, where given: two builds of one routine can be timed side by side.
+    std::string name = givenName;
+    const auto nameFunction = symbol<NameFunction>(library.get(), "kestrova_name");
+    if (name.empty() && nameFunction) {
         const char* text = nameFunction();
         if (!text) return head + ": kestrova_name returned a null pointer";
         // Read no further than a name may be long: the text is the library's, and a name too
         // long is refused anyway.
         name.assign(text, strnlen(text, maxRoutineNameLength + 1));
-    } else {
+    } else if (name.empty()) {
         name = defaultRoutineName(path);
     }
     const std::string problem = routineNameProblem(name);
     if (!problem.empty()) {
         return head + ": the routine's name \"" + printableName(name) + "\" " + problem + " (" +
-               routineNameRule + "; kestrova_name sets the name)";
+               routineNameRule + "; kestrova_name or --routine PATH=NAME sets the name)";
     }
     for (const std::string& builtin : builtinNames) {
         if (routineNamesClash(name, builtin)) {
@@ -240,7 +244,8 @@ std::string Plugins::refusal(const std::string& path,
     }
 
     std::string label = name;
-    if (const auto labelFunction = symbol<NameFunction>(library.get(), "kestrova_label")) {
+    const auto labelFunction = symbol<NameFunction>(library.get(), "kestrova_label");
+    if (givenName.empty() && labelFunction) {
         const char* text = labelFunction();
         if (!text) return head + ": kestrova_label returned a null pointer";
         label.assign(text, strnlen(text, maxRoutineLabelBytes + 1));

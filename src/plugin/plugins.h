@@ -12,9 +12,20 @@ namespace kestrova {
 // kestrova_sort's type (kestrova/routine.h): sorts keys[0, n) ascending in place.
 using SortFunction = void (*)(double* keys, int n);
 
+// What --routine asked for: a library, and the name to give its routine instead of its own
+// (--routine PATH=NAME), or empty for kestrova_name's.
+struct PluginChoice {
+    std::string path;
+    std::string name;
+};
+
 struct PluginRoutine {
-    std::string name;   // kestrova_name's text, or defaultRoutineName(path); always valid
-    std::string label;  // kestrova_label's text, or the name: where people read it
+    // The name given with --routine PATH=NAME, kestrova_name's text, or defaultRoutineName(path);
+    // always valid.
+    std::string name;
+    // kestrova_label's text, or the name (always the name given with --routine, since two builds
+    // of one routine renamed apart would otherwise read the same)
+    std::string label;
     std::string path;   // as --routine gave it
     SortFunction sort;  // callable while the Plugins that loaded it lives
 };
@@ -37,14 +48,17 @@ public:
     // ELF header says which), a library dlopen cannot load (its reason follows), one
     // without kestrova_sort, a name that routineNameProblem refuses, a name that clashes
     // (routineNamesClash) with one of `builtinNames` or an earlier plug-in, and a file already
-    // loaded, under any path (the same device and inode).
-    std::string load(const std::string& path, const std::vector<std::string>& builtinNames);
+    // loaded, under any path (the same device and inode). `name`, when not empty, is the
+    // routine's name instead of kestrova_name's, under the same rules.
+    std::string load(const std::string& path, const std::vector<std::string>& builtinNames,
+                     const std::string& name = {});
 
     const std::vector<PluginRoutine>& routines() const { return routines_; }
 
 private:
     // load's work: its message, or empty once the routine is added.
-    std::string refusal(const std::string& path, const std::vector<std::string>& builtinNames);
+    std::string refusal(const std::string& path, const std::vector<std::string>& builtinNames,
+                        const std::string& givenName);
 
     struct Library {
         void* handle;

@@ -57,9 +57,9 @@ Worker::~Worker() {
     releaseWorkerNow(now_);
 }
 
-bool Worker::start(const std::vector<std::string>& pluginPaths,
-                   const std::vector<double>* givenKeys, std::string& problem) {
-    pluginPaths_ = pluginPaths;
+bool Worker::start(const std::vector<PluginChoice>& plugins, const std::vector<double>* givenKeys,
+                   std::string& problem) {
+    plugins_ = plugins;
     now_ = mapWorkerNow();
     int up[2], down[2];
     if (now_ == nullptr || pipe2(up, O_CLOEXEC) != 0) {
@@ -88,7 +88,7 @@ bool Worker::start(const std::vector<std::string>& pluginPaths,
         setup.fromMain = down[0];
         setup.parent = parent;
         setup.now = now_;
-        setup.pluginPaths = pluginPaths;
+        setup.plugins = plugins;
         setup.givenKeys = givenKeys;
         workerMain(setup);
     }
@@ -114,8 +114,8 @@ std::string Worker::howItEnded() {
     const int size = now_->size.load();
     std::string who, when;
     if (phase == WorkerPhase::loading && routine >= 0 &&
-        routine < static_cast<int>(pluginPaths_.size())) {
-        who = "--routine " + pluginPaths_[routine];
+        routine < static_cast<int>(plugins_.size())) {
+        who = "--routine " + plugins_[routine].path;
         when = " while it was loaded (in its constructors or kestrova_name)";
     } else if (phase == WorkerPhase::sorting && routine >= 0 &&
                routine < static_cast<int>(routineNames_.size())) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plan_message.h"
+#include "plugins.h"
 #include "sink.h"
 #include "worker_now.h"
 
@@ -22,10 +23,10 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Starts the worker, which loads `pluginPaths` at once; `givenKeys` (may be null) is the
+    // Starts the worker, which loads `plugins` at once; `givenKeys` (may be null) is the
     // user's keys, which the worker takes with it. False with the line that says why it cannot
     // start.
-    bool start(const std::vector<std::string>& pluginPaths, const std::vector<double>* givenKeys,
+    bool start(const std::vector<PluginChoice>& plugins, const std::vector<double>* givenKeys,
                std::string& problem);
 
     // The plug-ins' names and labels in load order, once the worker has loaded them. False with
@@ -57,7 +58,7 @@ private:
     int fromWorker_ = -1, toWorker_ = -1;
     WorkerNow* now_ = nullptr;
     MessageStream stream_;
-    std::vector<std::string> pluginPaths_;
+    std::vector<PluginChoice> plugins_;
     std::vector<std::string> routineNames_;
     double turnLimit_ = 0;
     bool reaped_ = false;

@@ -110,9 +110,10 @@ void workerMain(const WorkerSetup& setup) {
     std::vector<std::string> builtinNames;
     for (const Routine& r : all)
         builtinNames.push_back(r.name);
-    for (std::size_t i = 0; i < setup.pluginPaths.size(); ++i) {
+    for (std::size_t i = 0; i < setup.plugins.size(); ++i) {
         setup.now->set(WorkerPhase::loading, static_cast<int>(i), 0);
-        const std::string refusal = plugins.load(setup.pluginPaths[i], builtinNames);
+        const std::string refusal =
+            plugins.load(setup.plugins[i].path, builtinNames, setup.plugins[i].name);
         setup.now->clear();
         if (plain != static_cast<locale_t>(nullptr)) uselocale(plain);
         if (!refusal.empty()) {

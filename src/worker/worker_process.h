@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins.h"
 #include "worker_now.h"
 
 namespace kestrova {
@@ -15,7 +16,7 @@ struct WorkerSetup {
     int toMain = -1, fromMain = -1;  // the two pipes' ends the worker keeps
     int parent = 0;                  // kestrova-batch's process id
     WorkerNow* now = nullptr;
-    std::vector<std::string> pluginPaths;            // --routine, in order
+    std::vector<PluginChoice> plugins;               // --routine, in order
     const std::vector<double>* givenKeys = nullptr;  // --keys, read by kestrova-batch
 };
 

@@ -1,5 +1,6 @@
 // kestrova-batch with routines of the user's own (--routine), every key order, and key files.
 #include <csignal>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "program.h"
@@ -90,6 +91,32 @@ TEST(Plugins, ALibraryThatCannotServeIsRefusedBeforeTheRun) {
                       c.phrase);
         EXPECT_EQ(folder.names(), std::vector<std::string>{});
     }
+}
+
+// Two builds of one routine share their kestrova_name: PATH=NAME sets them apart.
+TEST(Plugins, TwoBuildsOfOneRoutineRunSideBySideUnderNamesOfTheirOwn) {
+    Folder folder;
+    const std::string copy = folder.path("old-heap.so");
+    std::filesystem::copy_file(heapSort, copy);
+    const Outcome clash = runProgram(folder, with(small, {"--seed", "1", "--routine", heapSort,
+                                                          "--routine", copy, "--csv", "t.csv"}));
+    expectOneLine(clash, 2, "--routine PATH=NAME sets the name");
+
+    const Outcome o = runProgram(
+        folder, with(small, {"--seed", "1", "--quiet", "--routine", heapSort + "=new", "--routine",
+                             copy + "=old", "--routines", "new,old", "--json", "t.json"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Json json = Json::parse(readText(folder.path("t.json")));
+    EXPECT_EQ(json["context"]["routines"], Json::array({"new", "old"}));
+    // The given name is the label too (a file keeps no label equal to its name): both builds
+    // would otherwise read "Heap Sort".
+    EXPECT_FALSE(json["context"].contains("routine_labels")) << json["context"];
+    EXPECT_NE(json["context"]["command"].get<std::string>().find(copy + "=old"), std::string::npos);
+
+    SCOPED_TRACE("a name the rule refuses");
+    expectOneLine(runProgram(folder, with(small, {"--seed", "1", "--routine", heapSort + "=a b",
+                                                  "--csv", "u.csv"})),
+                  2, "the routine's name \"a b\"");
 }
 
 TEST(Plugins, AWrongResultEndsTheRunAndNothingIsWritten) {
