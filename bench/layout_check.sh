@@ -5,8 +5,10 @@
 #     the release build's flags alone and with KESTROVA_CODE_ALIGNMENT, beside the routines linked
 #     as the programs link them; every other variant built (-DKESTROVA_LAYOUT_TRIALS=ON) too;
 #  2. careful runs (--iterations 1 --batches 101, and the default 4 x 9) beside the harness's
-#     median of 101 fresh single sorts, at the program's own layout (the linked routines) and at
-#     every placement, in alternating rounds; each figure the median of the rounds' ratios;
+#     median of 101 fresh single sorts, timed back to back ("grouped") and each after another
+#     routine or size ("mixed"), at the program's own layout (the linked routines), and grouped at
+#     the unaligned and aligned placements; alternating rounds, each figure the median of the
+#     rounds' ratios;
 #  3. with OTHER_BATCH (a kestrova-batch built otherwise, e.g. -DKESTROVA_CODE_ALIGNMENT=), the
 #     wall time of a careful default run beside it, in alternating rounds.
 # Usage: bench/layout_check.sh BUILD_DIR [ROUNDS] [CAREFUL_ROUNDS] [OTHER_BATCH [WALL_ROUNDS]]
@@ -25,27 +27,38 @@ harness="$build/bench/layout_check"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# The unaligned and aligned libraries first, then any other variant, each in padding order.
-libraries=()
-for variant in unaligned aligned $(ls "$build/bench/layout" | sed -n 's/^liblayout_\(.*\)_0\.so$/\1/p' |
-    grep -vx -e unaligned -e aligned); do
-    for k in 0 1 2 3 4 5 6 7; do
-        libraries+=("$build/bench/layout/liblayout_${variant}_$k.so")
+# placed VARIANT...: the libraries of each variant, in padding order.
+placed() {
+    for variant in "$@"; do
+        for k in 0 1 2 3 4 5 6 7; do
+            echo "$build/bench/layout/liblayout_${variant}_$k.so"
+        done
     done
-done
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+# The unaligned and aligned libraries first, then those of any other variant built.
+mapfile -t libraries < <(placed unaligned aligned $(ls "$build/bench/layout" |
+    sed -n 's/^liblayout_\(.*\)_0\.so$/\1/p' | grep -vx -e unaligned -e aligned))
+mapfile -t compared < <(placed unaligned aligned)
+load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+load
 
 echo "== 1. spread across code placements: $rounds rounds of 9 sorts per placement"
 "${pin[@]}" "$harness" --sizes 1000,10000 --rounds "$rounds" --sorts 9 --seed 1 "${libraries[@]}" \
     2>/dev/null
+load
 
 echo
 echo "== 2. kestrova-batch --careful beside the harness: $careful_rounds alternating rounds"
 one=(--lower 1000 --upper 10000 --points 2 --quiet)
 for round in $(seq "$careful_rounds"); do
+    # The harness two ways: each routine and size's sorts back to back (every placement, so that
+    # the other layouts are compared too), and mixed, each sort after another routine or size's
+    # (the linked routines alone, as a careful run has only its own code).
     run_harness() {
         "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$round" \
-            --csv "$out/harness-$round.csv" "${libraries[@]}" >/dev/null 2>&1
+            --csv "$out/grouped-$round.csv" "${compared[@]}" >/dev/null 2>&1
+        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$round" --mixed \
+            --csv "$out/mixed-$round.csv" >/dev/null 2>&1
     }
     run_batch() {
         "${pin[@]}" "$batch" "${one[@]}" --seed "$round" --careful --iterations 1 --batches 101 \
@@ -60,37 +73,45 @@ import collections, csv, statistics, sys
 out, rounds = sys.argv[1], int(sys.argv[2])
 columns = {"insertionSort": "insertion_sort", "binaryInsertionSort": "binary_insertion_sort",
            "shellSort": "shell_sort", "mergeSort": "merge_sort", "quickSort": "quick_sort"}
-sizes = [1000, 10000]
-harness = collections.defaultdict(dict)  # (placement, routine, size) -> {round: seconds}
+times = collections.defaultdict(dict)  # (kind, placement, routine, size) -> {round: seconds}
 variants = {}
 for r in range(1, rounds + 1):
-    with open(f"{out}/harness-{r}.csv") as f:
-        for row in csv.DictReader(f):
-            harness[row["placement"], row["routine"], int(row["size"])][r] = float(row["seconds"])
-            variants[row["placement"]] = row["variant"]
-def batch(kind, r, routine, size):
-    with open(f"{out}/{kind}-{r}.csv") as f:
-        for row in csv.DictReader(f):
-            if int(row["size"]) == size:
-                return float(row[columns[routine]])
-def deviation(kind, placement, routine, size):
-    ratios = [batch(kind, r, routine, size) / harness[placement, routine, size][r]
-              for r in range(1, rounds + 1)]
-    return 100 * (statistics.median(ratios) - 1)
-print("careful time beside the harness's median of 101 fresh single sorts (median of the rounds'"
-      " ratios, %):")
-print(f"  {'routine':20} {'size':>6}  {'harness us':>10}  {'1 x 101':>8}  {'4 x 9':>6}   "
-      "1 x 101 beside the other placements, per variant: lowest to highest")
+    for kind in ["grouped", "mixed"]:
+        with open(f"{out}/{kind}-{r}.csv") as f:
+            for row in csv.DictReader(f):
+                times[kind, row["placement"], row["routine"], int(row["size"])][r] = float(row["seconds"])
+                variants.setdefault(row["placement"], row["variant"])
+    for kind in ["single", "default"]:
+        with open(f"{out}/{kind}-{r}.csv") as f:
+            for row in csv.DictReader(f):
+                for routine, column in columns.items():
+                    times[kind, "linked", routine, int(row["size"])][r] = float(row[column])
+def deviation(careful, kind, placement, routine, size):
+    a, b = times[careful, "linked", routine, size], times[kind, placement, routine, size]
+    return 100 * (statistics.median(a[r] / b[r] for r in range(1, rounds + 1)) - 1)
+print("careful runs beside the harness's median of 101 fresh single sorts, at the program's layout:"
+      " the median of the rounds' ratios, %")
+print(f"  {'':27} {'harness, us':>17}   {'1 x 101 beside':>15}   {'4 x 9 beside':>15}")
+print(f"  {'routine':20} {'size':>6} {'grouped':>8} {'mixed':>8}   {'grouped':>7} {'mixed':>7}"
+      f"   {'grouped':>7} {'mixed':>7}")
 for routine in columns:
-    for size in sizes:
-        h = statistics.median(harness["linked", routine, size].values())
-        line = (f"  {routine:20} {size:6}  {h * 1e6:10.1f}  {deviation('single', 'linked', routine, size):+8.1f}"
-                f"  {deviation('default', 'linked', routine, size):+6.1f}  ")
+    for size in [1000, 10000]:
+        g = statistics.median(times["grouped", "linked", routine, size].values())
+        m = statistics.median(times["mixed", "linked", routine, size].values())
+        print(f"  {routine:20} {size:6} {g * 1e6:8.1f} {m * 1e6:8.1f}   " +
+              " ".join(f"{deviation('single', k, 'linked', routine, size):+7.1f}" for k in ["grouped", "mixed"]) +
+              "   " +
+              " ".join(f"{deviation('default', k, 'linked', routine, size):+7.1f}" for k in ["grouped", "mixed"]))
+print("1 x 101 beside the harness (grouped) at the other placements, per variant: lowest to highest, %")
+for routine in columns:
+    for size in [1000, 10000]:
+        line = f"  {routine:20} {size:6}"
         for v in dict.fromkeys(variants[p] for p in variants if p != "linked"):
-            d = [deviation("single", p, routine, size) for p in variants if variants[p] == v]
-            line += f"  {v} {min(d):+.1f} to {max(d):+.1f}"
+            d = [deviation("single", "grouped", p, routine, size) for p in variants if variants[p] == v]
+            line += f"   {v} {min(d):+6.1f} to {max(d):+6.1f}"
         print(line)
 PY
+load
 
 if [ -n "$other" ]; then
     echo
@@ -117,5 +138,5 @@ print(f"  this build {statistics.median(walls['this'].values()):.2f} s, the othe
       f" {statistics.median(walls['other'].values()):.2f} s; ratio {statistics.median(ratios):.3f}"
       f" (median of the rounds' ratios; {min(ratios):.3f} to {max(ratios):.3f})")
 PY
+    load
 fi
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

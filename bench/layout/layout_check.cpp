@@ -3,14 +3,15 @@
 // processor; bench/layout_check.sh runs it with every library bench/CMakeLists.txt makes:
 //
 //   taskset -c 0 build/release/bench/layout_check [--sizes 1000,10000] [--rounds 11]
-//       [--sorts 9] [--seed 1] [--csv FILE] [LIBRARY.so...]
+//       [--sorts 9] [--mixed] [--seed 1] [--csv FILE] [LIBRARY.so...]
 //
 // The placements are the routines linked into this program (libkestrova_sort.a, built as
 // kestrova's programs are) and one per LIBRARY: a copy of src/sort/sort.cpp behind a padding of
 // code, exporting kestrova_layout_routines. A round times, for every size and routine, --sorts
 // single sorts from every placement: each sort of fresh random keys, the placements in an order
-// shuffled for every sort; a sort during which the thread was switched out is made again. A
-// placement's time in a round is the median of its sorts there.
+// shuffled for every sort (with --mixed, the routines and sizes as well); a sort during which the
+// thread was switched out is made again. A placement's time in a round is the median of its
+// sorts there.
 //
 // Printed: each routine's offset in its 64-byte line per placement; each placement's time per
 // routine and size beside the linked one (the median over the rounds of the rounds' ratios); and
@@ -61,6 +62,7 @@ struct Options {
     int rounds = 11;
     int sorts = 9;
     std::uint64_t seed = 1;
+    bool mixed = false;
     std::string csv;
     std::vector<std::string> libraries;
 };
@@ -173,6 +175,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.sorts = std::atoi(argv[++i]);
         } else if (a == "--seed" && hasValue) {
             o.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--mixed") {
+            o.mixed = true;
         } else if (a == "--csv" && hasValue) {
             o.csv = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
@@ -240,12 +244,9 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
     Times times(o.rounds, std::vector<std::vector<double>>(count, std::vector<double>(cells)));
     std::mt19937_64 keyEngine(o.seed);
     std::mt19937_64 orderEngine(o.seed ^ 0x9e3779b97f4a7c15u);
-    std::vector<int> order(count);
-    for (int p = 0; p < count; ++p)
-        order[p] = p;
+    const int sizeCount = static_cast<int>(o.sizes.size());
     const int largest = *std::max_element(o.sizes.begin(), o.sizes.end());
     std::vector<double> keys(static_cast<std::size_t>(largest));
-    std::vector<std::vector<double>> sorts(count);
     long again = 0;
 
     // A warm-up: every placement's code and the allocator's memory in use before the first round.
@@ -256,22 +257,43 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
                 timeOne(p.routines, r, keys.data(), n);
             }
 
+    // One sweep: each (placement, cell) in it sorts once, in shuffled order. Grouped, a sweep
+    // holds one routine and size from every placement, so that the placements compared are timed
+    // within moments of each other; mixed, it holds every routine and size as well, so that each
+    // sort follows some other routine's, as in a careful run's shuffled rounds.
+    struct Job {
+        int placement, cell;
+    };
+    std::vector<std::vector<Job>> sweeps;
+    for (int c = 0; c < cells; ++c) {
+        std::vector<Job> sweep;
+        for (int p = 0; p < count; ++p)
+            sweep.push_back({p, c});
+        if (o.mixed && !sweeps.empty()) {
+            sweeps[0].insert(sweeps[0].end(), sweep.begin(), sweep.end());
+        } else {
+            sweeps.push_back(sweep);
+        }
+    }
+    std::vector<std::vector<std::vector<double>>> sorts(count,
+                                                        std::vector<std::vector<double>>(cells));
     for (int round = 0; round < o.rounds; ++round) {
-        for (std::size_t s = 0; s < o.sizes.size(); ++s) {
-            const int n = o.sizes[s];
-            for (int r = 0; r < routineCount; ++r) {
-                for (auto& v : sorts)
-                    v.clear();
-                for (int k = 0; k < o.sorts; ++k) {
-                    std::shuffle(order.begin(), order.end(), orderEngine);
-                    for (const int p : order)
-                        sorts[p].push_back(
-                            timeFresh(placements[p].routines, r, keys.data(), n, keyEngine, again));
+        for (auto& sweep : sweeps) {
+            for (int k = 0; k < o.sorts; ++k) {
+                std::shuffle(sweep.begin(), sweep.end(), orderEngine);
+                for (const Job& job : sweep) {
+                    const int r = job.cell / sizeCount;
+                    const int n = o.sizes[job.cell % sizeCount];
+                    sorts[job.placement][job.cell].push_back(timeFresh(
+                        placements[job.placement].routines, r, keys.data(), n, keyEngine, again));
                 }
-                for (int p = 0; p < count; ++p)
-                    times[round][p][r * o.sizes.size() + s] = median(sorts[p]);
             }
         }
+        for (int p = 0; p < count; ++p)
+            for (int c = 0; c < cells; ++c) {
+                times[round][p][c] = median(sorts[p][c]);
+                sorts[p][c].clear();
+            }
         std::fprintf(stderr, "\rround %d of %d; %ld sorts made again after a context switch",
                      round + 1, o.rounds, again);
         std::fflush(stderr);
@@ -414,7 +436,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: layout_check [--sizes N,N...] [--rounds R] [--sorts S] [--seed X] "
-                     "[--csv FILE] [LIBRARY.so...]\n");
+                     "[--mixed] [--csv FILE] [LIBRARY.so...]\n");
         return 2;
     }
     // The allocator settings of a careful kestrova-batch run: freed memory stays mapped, so merge
