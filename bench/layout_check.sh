@@ -12,6 +12,7 @@
 #  3. with OTHER_BATCH (a kestrova-batch built otherwise, e.g. -DKESTROVA_CODE_ALIGNMENT=), the
 #     wall time of a careful default run beside it, in alternating rounds.
 # Usage: bench/layout_check.sh BUILD_DIR [ROUNDS] [CAREFUL_ROUNDS] [OTHER_BATCH [WALL_ROUNDS]]
+# (21, 5 and 9 rounds by default; 0 rounds leave a part out)
 set -euo pipefail
 # Every run on one processor (KESTROVA_BENCH_CPU, default 0): the processors of a virtual machine
 # can differ in speed, and a run that lands on the other one measures that instead.
@@ -42,33 +43,40 @@ mapfile -t compared < <(placed unaligned aligned)
 load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 load
 
-echo "== 1. spread across code placements: $rounds rounds of 9 sorts per placement"
-"${pin[@]}" "$harness" --sizes 1000,10000 --rounds "$rounds" --sorts 9 --seed 1 "${libraries[@]}" \
-    2>/dev/null
-load
+if [ "$rounds" -gt 0 ]; then
+    echo "== 1. spread across code placements: $rounds rounds of 9 sorts per placement"
+    "${pin[@]}" "$harness" --sizes 1000,10000 --rounds "$rounds" --sorts 9 --seed 1 \
+        "${libraries[@]}" 2>/dev/null
+    load
+fi
 
-echo
-echo "== 2. kestrova-batch --careful beside the harness: $careful_rounds alternating rounds"
-one=(--lower 1000 --upper 10000 --points 2 --quiet)
-for round in $(seq "$careful_rounds"); do
+if [ "$careful_rounds" -gt 0 ]; then
+    echo
+    echo "== 2. kestrova-batch --careful beside the harness: $careful_rounds alternating rounds"
+    one=(--lower 1000 --upper 10000 --points 2 --quiet)
     # The harness two ways: each routine and size's sorts back to back (every placement, so that
     # the other layouts are compared too), and mixed, each sort after another routine or size's
     # (the linked routines alone, as a careful run has only its own code).
     run_harness() {
-        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$round" \
-            --csv "$out/grouped-$round.csv" "${compared[@]}" >/dev/null 2>&1
-        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$round" --mixed \
-            --csv "$out/mixed-$round.csv" >/dev/null 2>&1
+        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$1" \
+            --csv "$out/grouped-$1.csv" "${compared[@]}" >/dev/null 2>&1
+        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$1" --mixed \
+            --csv "$out/mixed-$1.csv" >/dev/null 2>&1
     }
     run_batch() {
-        "${pin[@]}" "$batch" "${one[@]}" --seed "$round" --careful --iterations 1 --batches 101 \
-            --csv "$out/single-$round.csv" 2>/dev/null
-        "${pin[@]}" "$batch" "${one[@]}" --seed "$round" --careful --csv "$out/default-$round.csv" \
+        "${pin[@]}" "$batch" "${one[@]}" --seed "$1" --careful --iterations 1 --batches 101 \
+            --csv "$out/single-$1.csv" 2>/dev/null
+        "${pin[@]}" "$batch" "${one[@]}" --seed "$1" --careful --csv "$out/default-$1.csv" \
             2>/dev/null
     }
-    if [ $((round % 2)) = 1 ]; then run_harness; run_batch; else run_batch; run_harness; fi
-done
-python3 - "$out" "$careful_rounds" <<'PY'
+    for round in $(seq "$careful_rounds"); do
+        if [ $((round % 2)) = 1 ]; then
+            run_harness "$round" && run_batch "$round"
+        else
+            run_batch "$round" && run_harness "$round"
+        fi
+    done
+    python3 - "$out" "$careful_rounds" <<'PY'
 import collections, csv, statistics, sys
 out, rounds = sys.argv[1], int(sys.argv[2])
 columns = {"insertionSort": "insertion_sort", "binaryInsertionSort": "binary_insertion_sort",
@@ -111,7 +119,8 @@ for routine in columns:
             line += f"   {v} {min(d):+6.1f} to {max(d):+6.1f}"
         print(line)
 PY
-load
+    load
+fi
 
 if [ -n "$other" ]; then
     echo
