@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # Where the routines' code lies, and what kestrova-batch --careful reads beside a timing loop of
 # its own (bench/layout/layout_check.cpp), at 1,000 and 10,000 keys:
-#  1. each routine's spread across 8 code placements (max/min of the placements' medians), with
-#     the release build's flags alone and with KESTROVA_CODE_ALIGNMENT, beside the routines linked
-#     as the programs link them; every other variant built (-DKESTROVA_LAYOUT_TRIALS=ON) too;
+#  1. each routine's spread across 8 code placements (max/min of the placements' medians over the
+#     rounds of 3 processes), with the release build's flags alone and with
+#     KESTROVA_CODE_ALIGNMENT, beside the routines linked as the programs link them; every other
+#     variant built (-DKESTROVA_LAYOUT_TRIALS=ON) too;
 #  2. careful runs (--iterations 1 --batches 101, and the default 4 x 9) beside the harness's
 #     median of 101 fresh single sorts, timed back to back ("grouped") and each after another
-#     routine or size ("mixed"), at the program's own layout (the linked routines), and grouped at
-#     the unaligned and aligned placements; alternating rounds, each figure the median of the
-#     rounds' ratios;
+#     routine or size ("mixed"), at the program's own layout (the linked routines); and beside
+#     its median of 21 at every unaligned and aligned placement; alternating rounds, each figure
+#     the median of the rounds' ratios;
 #  3. with OTHER_BATCH (a kestrova-batch built otherwise, e.g. -DKESTROVA_CODE_ALIGNMENT=), the
 #     wall time of a careful default run beside it, in alternating rounds.
 # Usage: bench/layout_check.sh BUILD_DIR [ROUNDS] [CAREFUL_ROUNDS] [OTHER_BATCH [WALL_ROUNDS]]
-# (21, 5 and 9 rounds by default; 0 rounds leave a part out)
+# (7 rounds per process, 5 and 9 by default; 0 rounds leave a part out)
 set -euo pipefail
 # Every run on one processor (KESTROVA_BENCH_CPU, default 0): the processors of a virtual machine
 # can differ in speed, and a run that lands on the other one measures that instead.
 pin=(taskset -c "${KESTROVA_BENCH_CPU:-0}")
 usage="usage: layout_check.sh BUILD_DIR [ROUNDS] [CAREFUL_ROUNDS] [OTHER_BATCH [WALL_ROUNDS]]"
 build=${1:?$usage}
-rounds=${2:-21}
+rounds=${2:-7}
 careful_rounds=${3:-5}
 other=${4:-}
 wall_rounds=${5:-9}
@@ -44,9 +45,62 @@ load() { echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 load
 
 if [ "$rounds" -gt 0 ]; then
-    echo "== 1. spread across code placements: $rounds rounds of 9 sorts per placement"
-    "${pin[@]}" "$harness" --sizes 1000,10000 --rounds "$rounds" --sorts 9 --seed 1 \
-        "${libraries[@]}" 2>/dev/null
+    echo "== 1. spread across code placements: 3 processes of $rounds rounds, 9 sorts per placement"
+    # Three processes, since a copy of a routine now and then runs slow for a whole process
+    # (insertion sort, by a third, at 1,000 keys), wherever it lies: a placement's median over
+    # the rounds of all three is its layout's time, and each process's own spread is shown too.
+    for process in 1 2 3; do
+        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds "$rounds" --sorts 9 \
+            --seed "$process" --csv "$out/spread-$process.csv" "${libraries[@]}" \
+            >"$out/spread-$process.txt" 2>/dev/null
+    done
+    sed -n '1,/^$/p' "$out/spread-1.txt"
+    python3 - "$out" <<'PY'
+import collections, csv, math, statistics, sys
+out = sys.argv[1]
+times = collections.defaultdict(dict)  # (routine, size) -> {(process, round): {placement: s}}
+variants, routines, sizes = {}, [], []
+for process in [1, 2, 3]:
+    with open(f"{out}/spread-{process}.csv") as f:
+        for row in csv.DictReader(f):
+            cell = row["routine"], int(row["size"])
+            round_ = times[cell].setdefault((process, row["round"]), {})
+            round_[row["placement"]] = float(row["seconds"])
+            variants.setdefault(row["placement"], row["variant"])
+            routines += [row["routine"]] if row["routine"] not in routines else []
+            sizes += [int(row["size"])] if int(row["size"]) not in sizes else []
+def medians(cell, processes):
+    """Each placement's median over the rounds of its time over the round's median placement."""
+    ratios = collections.defaultdict(list)
+    for (process, _), round_ in times[cell].items():
+        if process in processes:
+            middle = statistics.median(round_.values())
+            for p, t in round_.items():
+                ratios[p].append(t / middle)
+    return {p: statistics.median(v) for p, v in ratios.items()}
+cells = [(r, n) for r in routines for n in sizes]
+every = {cell: medians(cell, [1, 2, 3]) for cell in cells}
+print("each placement beside the linked routines, over all 3 processes, %:")
+print(f"  {'placement':14}" + "".join(f" {r[:9]:>9}@{n:<6}" for r, n in cells))
+for p in variants:
+    if p != "linked":
+        print(f"  {p:14}" + "".join(f" {100 * (every[c][p] / every[c]['linked'] - 1):+16.1f}"
+                                    for c in cells))
+print("spread across placements (slowest median / fastest); over all 3 processes, then each's own:")
+for v in dict.fromkeys(variants[p] for p in variants if p != "linked"):
+    members = [p for p in variants if variants[p] == v]
+    print(f"  {v}")
+    for r in routines:
+        line = f"    {r:20}"
+        for n in sizes:
+            spread = lambda m: max(m[p] for p in members) / min(m[p] for p in members)
+            own = [spread(medians((r, n), [process])) for process in [1, 2, 3]]
+            mean = math.exp(statistics.mean(math.log(every[r, n][p] / every[r, n]["linked"])
+                                            for p in members))
+            line += (f"  {n:6} keys {spread(every[r, n]):.3f} ({' '.join(f'{s:.3f}' for s in own)};"
+                     f" {100 * (mean - 1):+5.1f} % beside linked)")
+        print(line)
+PY
     load
 fi
 
@@ -54,14 +108,14 @@ if [ "$careful_rounds" -gt 0 ]; then
     echo
     echo "== 2. kestrova-batch --careful beside the harness: $careful_rounds alternating rounds"
     one=(--lower 1000 --upper 10000 --points 2 --quiet)
-    # The harness two ways: each routine and size's sorts back to back (every placement, so that
-    # the other layouts are compared too), and mixed, each sort after another routine or size's
-    # (the linked routines alone, as a careful run has only its own code).
+    # The harness two ways at the program's layout (the linked routines alone, as a careful run
+    # has only its own code): each routine and size's sorts back to back, and mixed, each sort
+    # after another routine or size's; then 21 sorts back to back from every placement.
     run_harness() {
-        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$1" \
-            --csv "$out/grouped-$1.csv" "${compared[@]}" >/dev/null 2>&1
-        "${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --sorts 101 --seed "$1" --mixed \
-            --csv "$out/mixed-$1.csv" >/dev/null 2>&1
+        local each=("${pin[@]}" "$harness" --sizes 1000,10000 --rounds 1 --seed "$1")
+        "${each[@]}" --sorts 101 --csv "$out/grouped-$1.csv" >/dev/null 2>&1
+        "${each[@]}" --sorts 101 --mixed --csv "$out/mixed-$1.csv" >/dev/null 2>&1
+        "${each[@]}" --sorts 21 --csv "$out/placed-$1.csv" "${compared[@]}" >/dev/null 2>&1
     }
     run_batch() {
         "${pin[@]}" "$batch" "${one[@]}" --seed "$1" --careful --iterations 1 --batches 101 \
@@ -84,10 +138,11 @@ columns = {"insertionSort": "insertion_sort", "binaryInsertionSort": "binary_ins
 times = collections.defaultdict(dict)  # (kind, placement, routine, size) -> {round: seconds}
 variants = {}
 for r in range(1, rounds + 1):
-    for kind in ["grouped", "mixed"]:
+    for kind in ["grouped", "mixed", "placed"]:
         with open(f"{out}/{kind}-{r}.csv") as f:
             for row in csv.DictReader(f):
-                times[kind, row["placement"], row["routine"], int(row["size"])][r] = float(row["seconds"])
+                key = kind, row["placement"], row["routine"], int(row["size"])
+                times[key][r] = float(row["seconds"])
                 variants.setdefault(row["placement"], row["variant"])
     for kind in ["single", "default"]:
         with open(f"{out}/{kind}-{r}.csv") as f:
@@ -106,16 +161,18 @@ for routine in columns:
     for size in [1000, 10000]:
         g = statistics.median(times["grouped", "linked", routine, size].values())
         m = statistics.median(times["mixed", "linked", routine, size].values())
-        print(f"  {routine:20} {size:6} {g * 1e6:8.1f} {m * 1e6:8.1f}   " +
-              " ".join(f"{deviation('single', k, 'linked', routine, size):+7.1f}" for k in ["grouped", "mixed"]) +
-              "   " +
-              " ".join(f"{deviation('default', k, 'linked', routine, size):+7.1f}" for k in ["grouped", "mixed"]))
-print("1 x 101 beside the harness (grouped) at the other placements, per variant: lowest to highest, %")
+        d = [deviation(careful, kind, "linked", routine, size)
+             for careful in ["single", "default"] for kind in ["grouped", "mixed"]]
+        print(f"  {routine:20} {size:6} {g * 1e6:8.1f} {m * 1e6:8.1f}   {d[0]:+7.1f} {d[1]:+7.1f}"
+              f"   {d[2]:+7.1f} {d[3]:+7.1f}")
+print("1 x 101 beside the harness's median of 21 sorts back to back at each placement, per variant:"
+      " lowest to highest, %")
 for routine in columns:
     for size in [1000, 10000]:
         line = f"  {routine:20} {size:6}"
-        for v in dict.fromkeys(variants[p] for p in variants if p != "linked"):
-            d = [deviation("single", "grouped", p, routine, size) for p in variants if variants[p] == v]
+        for v in dict.fromkeys(variants.values()):
+            d = [deviation("single", "placed", p, routine, size)
+                 for p in variants if variants[p] == v]
             line += f"   {v} {min(d):+6.1f} to {max(d):+6.1f}"
         print(line)
 PY

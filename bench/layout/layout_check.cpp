@@ -8,10 +8,10 @@
 // The placements are the routines linked into this program (libkestrova_sort.a, built as
 // kestrova's programs are) and one per LIBRARY: a copy of src/sort/sort.cpp behind a padding of
 // code, exporting kestrova_layout_routines. A round times, for every size and routine, --sorts
-// single sorts from every placement: each sort of fresh random keys, the placements in an order
-// shuffled for every sort (with --mixed, the routines and sizes as well); a sort during which the
-// thread was switched out is made again. A placement's time in a round is the median of its
-// sorts there.
+// single sorts in a row from every placement, the placements in shuffled order (with --mixed,
+// every routine, size and placement sorts once per sweep, in shuffled order). Each sort is of
+// fresh random keys; one during which the thread was switched out is made again. A placement's
+// time in a round is the median of its sorts there.
 //
 // Printed: each routine's offset in its 64-byte line per placement; each placement's time per
 // routine and size beside the linked one (the median over the rounds of the rounds' ratios); and
@@ -257,36 +257,41 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
                 timeOne(p.routines, r, keys.data(), n);
             }
 
-    // One sweep: each (placement, cell) in it sorts once, in shuffled order. Grouped, a sweep
-    // holds one routine and size from every placement, so that the placements compared are timed
-    // within moments of each other; mixed, it holds every routine and size as well, so that each
-    // sort follows some other routine's, as in a careful run's shuffled rounds.
+    // A job: one routine and size (a cell) from one placement. By default each job makes its
+    // sorts in a row, the way a program's one copy of a routine runs, and the jobs of a cell
+    // follow each other in shuffled order, so that the placements compared are timed within a
+    // second or two of each other: switching copies at every sort would time each one with
+    // predictors trained on the others. Mixed, every job sorts once per sweep, the sweeps
+    // shuffled, so that each sort follows some other routine or size, as in a careful run.
     struct Job {
         int placement, cell;
     };
-    std::vector<std::vector<Job>> sweeps;
-    for (int c = 0; c < cells; ++c) {
-        std::vector<Job> sweep;
+    std::vector<Job> jobs;
+    for (int c = 0; c < cells; ++c)
         for (int p = 0; p < count; ++p)
-            sweep.push_back({p, c});
-        if (o.mixed && !sweeps.empty()) {
-            sweeps[0].insert(sweeps[0].end(), sweep.begin(), sweep.end());
-        } else {
-            sweeps.push_back(sweep);
-        }
-    }
+            jobs.push_back({p, c});
     std::vector<std::vector<std::vector<double>>> sorts(count,
                                                         std::vector<std::vector<double>>(cells));
+    const auto run = [&](const Job& job) {
+        const int r = job.cell / sizeCount;
+        const int n = o.sizes[job.cell % sizeCount];
+        sorts[job.placement][job.cell].push_back(
+            timeFresh(placements[job.placement].routines, r, keys.data(), n, keyEngine, again));
+    };
     for (int round = 0; round < o.rounds; ++round) {
-        for (auto& sweep : sweeps) {
+        if (o.mixed) {
             for (int k = 0; k < o.sorts; ++k) {
-                std::shuffle(sweep.begin(), sweep.end(), orderEngine);
-                for (const Job& job : sweep) {
-                    const int r = job.cell / sizeCount;
-                    const int n = o.sizes[job.cell % sizeCount];
-                    sorts[job.placement][job.cell].push_back(timeFresh(
-                        placements[job.placement].routines, r, keys.data(), n, keyEngine, again));
-                }
+                std::shuffle(jobs.begin(), jobs.end(), orderEngine);
+                for (const Job& job : jobs)
+                    run(job);
+            }
+        } else {
+            for (int c = 0; c < cells; ++c) {
+                const auto cell = jobs.begin() + c * count;
+                std::shuffle(cell, cell + count, orderEngine);
+                for (auto job = cell; job != cell + count; ++job)
+                    for (int k = 0; k < o.sorts; ++k)
+                        run(*job);
             }
         }
         for (int p = 0; p < count; ++p)
