@@ -8,10 +8,10 @@
 // The placements are the routines linked into this program (libkestrova_sort.a, built as
 // kestrova's programs are) and one per LIBRARY: a copy of src/sort/sort.cpp behind a padding of
 // code, exporting kestrova_layout_routines. A round times, for every size and routine, --sorts
-// single sorts in a row from every placement, the placements in shuffled order (with --mixed,
-// every routine, size and placement sorts once per sweep, in shuffled order). Each sort is of
-// fresh random keys; one during which the thread was switched out is made again. A placement's
-// time in a round is the median of its sorts there.
+// single sorts from every placement, the placements taking turns of about a millisecond in
+// shuffled order (with --mixed, every routine, size and placement sorts once per sweep, in
+// shuffled order). Each sort is of fresh random keys; one during which the thread was switched
+// out is made again. A placement's time in a round is the median of its sorts there.
 //
 // Printed: each routine's offset in its 64-byte line per placement; each placement's time per
 // routine and size beside the linked one (the median over the rounds of the rounds' ratios); and
@@ -249,20 +249,26 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
     std::vector<double> keys(static_cast<std::size_t>(largest));
     long again = 0;
 
-    // A warm-up: every placement's code and the allocator's memory in use before the first round.
-    for (const int n : o.sizes)
-        for (int r = 0; r < routineCount; ++r)
-            for (const Placement& p : placements) {
-                freshKeys(keyEngine, keys.data(), n);
-                timeOne(p.routines, r, keys.data(), n);
-            }
+    // A warm-up: every placement's code and the allocator's memory in use before the first round;
+    // and a first estimate of each cell's (routine and size's) time per sort.
+    std::vector<double> estimate(cells);
+    for (int c = 0; c < cells; ++c) {
+        std::vector<double> warm;
+        for (const Placement& p : placements) {
+            freshKeys(keyEngine, keys.data(), o.sizes[c % sizeCount]);
+            warm.push_back(timeOne(p.routines, c / sizeCount, keys.data(), o.sizes[c % sizeCount]));
+        }
+        estimate[c] = median(warm);
+    }
 
-    // A job: one routine and size (a cell) from one placement. By default each job makes its
-    // sorts in a row, the way a program's one copy of a routine runs, and the jobs of a cell
-    // follow each other in shuffled order, so that the placements compared are timed within a
-    // second or two of each other: switching copies at every sort would time each one with
-    // predictors trained on the others. Mixed, every job sorts once per sweep, the sweeps
-    // shuffled, so that each sort follows some other routine or size, as in a careful run.
+    // A job: one routine and size (a cell) from one placement. By default the placements take
+    // turns, in shuffled order, of as many sorts in a row as last about a millisecond (at least
+    // one, at most --sorts). In a row, each copy runs as a program's one copy of a routine does:
+    // switching copies at every sort of 1,000 keys made some copies of insertion sort a third
+    // slower for a whole process. Within a millisecond, the placements compared are timed within
+    // moments of each other, as this machine's speed drifts over seconds. Mixed, every job sorts
+    // once per sweep, the sweeps shuffled, so that each sort follows some other routine or size,
+    // as in a careful run.
     struct Job {
         int placement, cell;
     };
@@ -287,11 +293,14 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
             }
         } else {
             for (int c = 0; c < cells; ++c) {
+                const int turn = std::clamp(static_cast<int>(1e-3 / estimate[c]), 1, o.sorts);
                 const auto cell = jobs.begin() + c * count;
-                std::shuffle(cell, cell + count, orderEngine);
-                for (auto job = cell; job != cell + count; ++job)
-                    for (int k = 0; k < o.sorts; ++k)
-                        run(*job);
+                for (int done = 0; done < o.sorts; done += turn) {
+                    std::shuffle(cell, cell + count, orderEngine);
+                    for (auto job = cell; job != cell + count; ++job)
+                        for (int k = done; k < std::min(done + turn, o.sorts); ++k)
+                            run(*job);
+                }
             }
         }
         for (int p = 0; p < count; ++p)
