@@ -3,14 +3,15 @@
 // processor; bench/layout_check.sh runs it with every library bench/CMakeLists.txt makes:
 //
 //   taskset -c 0 build/release/bench/layout_check [--sizes 1000,10000] [--rounds 11]
-//       [--sorts 9] [--seed 1] [--csv FILE] [LIBRARY.so...]
+//       [--sorts 9] [--mixed] [--seed 1] [--csv FILE] [LIBRARY.so...]
 //
 // The placements are the routines linked into this program (libkestrova_sort.a, built as
 // kestrova's programs are) and one per LIBRARY: a copy of src/sort/sort.cpp behind a padding of
 // code, exporting kestrova_layout_routines. A round times, for every size and routine, --sorts
-// single sorts from every placement: each sort of fresh random keys, the placements in an order
-// shuffled for every sort; a sort during which the thread was switched out is made again. A
-// placement's time in a round is the median of its sorts there.
+// single sorts from every placement, the placements taking turns of about a millisecond in
+// shuffled order (with --mixed, every routine, size and placement sorts once per sweep, in
+// shuffled order). Each sort is of fresh random keys; one during which the thread was switched
+// out is made again. A placement's time in a round is the median of its sorts there.
 //
 // Printed: each routine's offset in its 64-byte line per placement; each placement's time per
 // routine and size beside the linked one (the median over the rounds of the rounds' ratios); and
@@ -61,6 +62,7 @@ struct Options {
     int rounds = 11;
     int sorts = 9;
     std::uint64_t seed = 1;
+    bool mixed = false;
     std::string csv;
     std::vector<std::string> libraries;
 };
@@ -173,6 +175,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.sorts = std::atoi(argv[++i]);
         } else if (a == "--seed" && hasValue) {
             o.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--mixed") {
+            o.mixed = true;
         } else if (a == "--csv" && hasValue) {
             o.csv = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
@@ -240,38 +244,70 @@ Times measure(const std::vector<Placement>& placements, const Options& o) {
     Times times(o.rounds, std::vector<std::vector<double>>(count, std::vector<double>(cells)));
     std::mt19937_64 keyEngine(o.seed);
     std::mt19937_64 orderEngine(o.seed ^ 0x9e3779b97f4a7c15u);
-    std::vector<int> order(count);
-    for (int p = 0; p < count; ++p)
-        order[p] = p;
+    const int sizeCount = static_cast<int>(o.sizes.size());
     const int largest = *std::max_element(o.sizes.begin(), o.sizes.end());
     std::vector<double> keys(static_cast<std::size_t>(largest));
-    std::vector<std::vector<double>> sorts(count);
     long again = 0;
 
-    // A warm-up: every placement's code and the allocator's memory in use before the first round.
-    for (const int n : o.sizes)
-        for (int r = 0; r < routineCount; ++r)
-            for (const Placement& p : placements) {
-                freshKeys(keyEngine, keys.data(), n);
-                timeOne(p.routines, r, keys.data(), n);
-            }
+    // A warm-up: every placement's code and the allocator's memory in use before the first round;
+    // and a first estimate of each cell's (routine and size's) time per sort.
+    std::vector<double> estimate(cells);
+    for (int c = 0; c < cells; ++c) {
+        std::vector<double> warm;
+        for (const Placement& p : placements) {
+            freshKeys(keyEngine, keys.data(), o.sizes[c % sizeCount]);
+            warm.push_back(timeOne(p.routines, c / sizeCount, keys.data(), o.sizes[c % sizeCount]));
+        }
+        estimate[c] = median(warm);
+    }
 
+    // A job: one routine and size (a cell) from one placement. By default the placements take
+    // turns, in shuffled order, of as many sorts in a row as last about a millisecond (at least
+    // one, at most --sorts). In a row, each copy runs as a program's one copy of a routine does:
+    // switching copies at every sort of 1,000 keys made some copies of insertion sort a third
+    // slower for a whole process. Within a millisecond, the placements compared are timed within
+    // moments of each other, as this machine's speed drifts over seconds. Mixed, every job sorts
+    // once per sweep, the sweeps shuffled, so that each sort follows some other routine or size,
+    // as in a careful run.
+    struct Job {
+        int placement, cell;
+    };
+    std::vector<Job> jobs;
+    for (int c = 0; c < cells; ++c)
+        for (int p = 0; p < count; ++p)
+            jobs.push_back({p, c});
+    std::vector<std::vector<std::vector<double>>> sorts(count,
+                                                        std::vector<std::vector<double>>(cells));
+    const auto run = [&](const Job& job) {
+        const int r = job.cell / sizeCount;
+        const int n = o.sizes[job.cell % sizeCount];
+        sorts[job.placement][job.cell].push_back(
+            timeFresh(placements[job.placement].routines, r, keys.data(), n, keyEngine, again));
+    };
     for (int round = 0; round < o.rounds; ++round) {
-        for (std::size_t s = 0; s < o.sizes.size(); ++s) {
-            const int n = o.sizes[s];
-            for (int r = 0; r < routineCount; ++r) {
-                for (auto& v : sorts)
-                    v.clear();
-                for (int k = 0; k < o.sorts; ++k) {
-                    std::shuffle(order.begin(), order.end(), orderEngine);
-                    for (const int p : order)
-                        sorts[p].push_back(
-                            timeFresh(placements[p].routines, r, keys.data(), n, keyEngine, again));
+        if (o.mixed) {
+            for (int k = 0; k < o.sorts; ++k) {
+                std::shuffle(jobs.begin(), jobs.end(), orderEngine);
+                for (const Job& job : jobs)
+                    run(job);
+            }
+        } else {
+            for (int c = 0; c < cells; ++c) {
+                const int turn = std::clamp(static_cast<int>(1e-3 / estimate[c]), 1, o.sorts);
+                const auto cell = jobs.begin() + c * count;
+                for (int done = 0; done < o.sorts; done += turn) {
+                    std::shuffle(cell, cell + count, orderEngine);
+                    for (auto job = cell; job != cell + count; ++job)
+                        for (int k = done; k < std::min(done + turn, o.sorts); ++k)
+                            run(*job);
                 }
-                for (int p = 0; p < count; ++p)
-                    times[round][p][r * o.sizes.size() + s] = median(sorts[p]);
             }
         }
+        for (int p = 0; p < count; ++p)
+            for (int c = 0; c < cells; ++c) {
+                times[round][p][c] = median(sorts[p][c]);
+                sorts[p][c].clear();
+            }
         std::fprintf(stderr, "\rround %d of %d; %ld sorts made again after a context switch",
                      round + 1, o.rounds, again);
         std::fflush(stderr);
@@ -414,7 +450,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: layout_check [--sizes N,N...] [--rounds R] [--sorts S] [--seed X] "
-                     "[--csv FILE] [LIBRARY.so...]\n");
+                     "[--mixed] [--csv FILE] [LIBRARY.so...]\n");
         return 2;
     }
     // The allocator settings of a careful kestrova-batch run: freed memory stays mapped, so merge

@@ -3,8 +3,13 @@
  * Write a shared library that defines kestrova_sort (and, if you like, kestrova_name), then name
  * it on the command line:
  *
- *     cc -O2 -fPIC -shared -o libheap_sort.so heap_sort.c
+ *     cc -O2 -fPIC -shared -falign-functions=64 -falign-loops=64 -o libheap_sort.so heap_sort.c
  *     kestrova-batch --routine ./libheap_sort.so --routines heapSort,quickSort
+ *
+ * The two -falign flags start every function and loop on a 64-byte boundary, as in kestrova's own
+ * routines: without them the same code can run up to half again as long depending on where the
+ * linker happens to put it, and a comparison with the built-in routines would measure that.
+ * With CMake, find_package(Kestrova) and kestrova_add_plugin(heap_sort heap_sort.c) build it so.
  *
  * kestrova-batch times your routine exactly as it times its own five: the same keys, the same
  * clock, the same repetitions and batches, and it writes it in every output. After every timed
