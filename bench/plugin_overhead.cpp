@@ -24,8 +24,8 @@
 
 #include "check.h"
 #include "keys.h"
-#include "routine.h"
 #include "plugins.h"
+#include "routine.h"
 #include "sort.h"
 
 namespace {
@@ -71,14 +71,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     kestrova::Plugins plugins;
-    const std::string refusal = plugins.load(
-        path,
-        [] {
-            std::vector<std::string> names;
-            for (const kestrova::Routine& r : kestrova::builtinRoutines())
-                names.push_back(r.name);
-            return names;
-        }());
+    const std::string refusal = plugins.load(path, [] {
+        std::vector<std::string> names;
+        for (const kestrova::Routine& r : kestrova::builtinRoutines())
+            names.push_back(r.name);
+        return names;
+    }());
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;

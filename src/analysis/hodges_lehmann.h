@@ -17,7 +17,8 @@ struct Estimate {
     // The interval's own confidence: at least the level asked for when exact (the ranks come in
     // steps), about it when normal, 1 for the whole line.
     double coverage = 1;
-    TestMethod method = TestMethod::None;  // of the interval: Exact, Normal, or None (no usable input)
+    TestMethod method =
+        TestMethod::None;  // of the interval: Exact, Normal, or None (no usable input)
 };
 
 // The shift of y against x: the median of the n1 * n2 differences y_j - x_i, with Moses' interval

@@ -17,8 +17,8 @@ enum class Verdict {
 };
 
 struct SizeVerdict {
-    TimeRatio ratio;        // b's time over a's, with its 95 % interval and its U test
-    double adjustedP = 1;   // the test's p, Holm-corrected across the sizes compared
+    TimeRatio ratio;       // b's time over a's, with its 95 % interval and its U test
+    double adjustedP = 1;  // the test's p, Holm-corrected across the sizes compared
     Verdict verdict = Verdict::untested;
 };
 

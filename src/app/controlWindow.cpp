@@ -9,8 +9,8 @@
 #include <FL/Fl_Select_Browser.H>
 #include <FL/Fl_Value_Input.H>
 
-#include "routine.h"
 #include "globals.h"
+#include "routine.h"
 
 namespace {
 

@@ -26,7 +26,6 @@ namespace {
 // The run that "Run Sorts" is performing, for addData; null between runs.
 kestrova::RunLoop* current = nullptr;
 
-
 // What the user gives: presses, keys, wheel turns, drops and pastes. Pointer motion, focus,
 // exposure and a window's close request are not in it.
 bool isUserInput(int event) {
@@ -81,8 +80,8 @@ void run(Fl_Widget*) {
     // and running out there is said the same way.
     try {
         // Checked first, so that a run it refuses makes no record and no line.
-        const std::string refusal = kestrova::runRefusal(in.lower, in.upper, in.points,
-                                                         in.iterations, kestrova::availableMemory());
+        const std::string refusal = kestrova::runRefusal(
+            in.lower, in.upper, in.points, in.iterations, kestrova::availableMemory());
         if (!refusal.empty()) {
             kestrova::windowConsole().notice(refusal);
             return;

@@ -63,8 +63,7 @@ void WindowSink::wrongResult(const std::string& what) {
 }
 
 WindowSink::Mark WindowSink::mark() const {
-    return {record_->keySizes.size(), record_->maxTime, record_->minTime,
-            record_->minNonZeroTime};
+    return {record_->keySizes.size(), record_->maxTime, record_->minTime, record_->minNonZeroTime};
 }
 
 void WindowSink::restore(const Mark& m) {

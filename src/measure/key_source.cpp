@@ -23,8 +23,7 @@ KeySource::KeySource(const RunInputs& inputs, std::uint32_t seed,
       reps_(reps) {}
 
 void KeySource::fillFresh(double* keys, int size, std::uint64_t file) const {
-    const std::uint32_t seed =
-        randomSeedAfter(seed_, file * static_cast<std::uint64_t>(dataSize));
+    const std::uint32_t seed = randomSeedAfter(seed_, file * static_cast<std::uint64_t>(dataSize));
     switch (inputs_.order) {
         case KeyOrder::fewUnique:
             fillFewUnique(keys, size, seed);

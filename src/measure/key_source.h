@@ -20,8 +20,9 @@ public:
               bool fresh, const std::vector<int>& sizes, int reps);
 
     // Makes the copies of a turn at size index k in `batch`, and the fingerprint of each copy's
-    // keys into `prints` unless it is null. Batch b, repetition r of fresh keys sorts key file b * reps + r of the
-    // draws that follow the key file's: the same keys for every routine of that batch.
+    // keys into `prints` unless it is null. Batch b, repetition r of fresh keys sorts key file b *
+    // reps + r of the draws that follow the key file's: the same keys for every routine of that
+    // batch.
     void fill(Turn& turn, int k, int batch, std::vector<KeyPrint>* prints);
     // The keys copy r of that turn was given, made again: to say where a wrong result went wrong.
     std::vector<double> input(int k, int batch, int r);

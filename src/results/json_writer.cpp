@@ -219,12 +219,9 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
                           {"min_non_zero_time", sg->minNonZeroTime}};
     }
     if (!r.calibrationWall.empty()) {
-        tail["calibration"] = {{"routine", calibrationRoutine},
-                               {"keys", calibrationKeys},
-                               {"sorts", calibrationSorts},
-                               {"time_unit", jsonTimeUnit},
-                               {"real_time", r.calibrationWall},
-                               {"cpu_time", r.calibrationCpu}};
+        tail["calibration"] = {{"routine", calibrationRoutine},  {"keys", calibrationKeys},
+                               {"sorts", calibrationSorts},      {"time_unit", jsonTimeUnit},
+                               {"real_time", r.calibrationWall}, {"cpu_time", r.calibrationCpu}};
     }
     tail["disturbance"] = {{"lost_share", a.lostShare},
                            {"points", a.points},
@@ -255,8 +252,9 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
     if (!a.pairs.empty()) {
         Json pairs = Json::array();
         for (const RecordAnalysis::Pair& pair : a.pairs) {
-            pairs.push_back({{"routines", {r.routines[pair.first].name, r.routines[pair.second].name}},
-                             {"sizes", verdictsJson(r, pair.sizes)}});
+            pairs.push_back(
+                {{"routines", {r.routines[pair.first].name, r.routines[pair.second].name}},
+                 {"sizes", verdictsJson(r, pair.sizes)}});
         }
         tail["pairs"] = pairs;
         Json fastest = Json::array();
@@ -271,8 +269,7 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
         Json relative = Json::object();
         for (std::size_t i = 0; i < r.routines.size(); ++i)
             relative[r.routines[i].name] = verdictsJson(r, a.relative[i]);
-        tail["relative_to"] = {{"routine", r.routines[a.reference].name},
-                               {"routines", relative}};
+        tail["relative_to"] = {{"routine", r.routines[a.reference].name}, {"routines", relative}};
     }
     return tail;
 }

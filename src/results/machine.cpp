@@ -93,7 +93,8 @@ MachineInfo readMachine() {
     for (std::string line; std::getline(release, line);) {
         if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
         std::string name = line.substr(12);
-        if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'')) name = name.substr(1, name.size() - 2);
+        if (name.size() >= 2 && (name[0] == '"' || name[0] == '\''))
+            name = name.substr(1, name.size() - 2);
         m.os = name;
     }
     utsname system{};

@@ -104,7 +104,7 @@ std::string routineLabelProblem(const std::string& label) {
         const unsigned char c = static_cast<unsigned char>(label[i]);
         if (c < 0x20 || c == 0x7f) return "contains a control character";
         // The bytes that follow a lead byte: 0 for ASCII, 1 to 3 for longer characters.
-        const int follow = c < 0x80 ? 0
+        const int follow = c < 0x80             ? 0
                            : (c & 0xE0) == 0xC0 ? 1
                            : (c & 0xF0) == 0xE0 ? 2
                            : (c & 0xF8) == 0xF0 ? 3
@@ -121,8 +121,6 @@ std::string routineLabelProblem(const std::string& label) {
     }
     return {};
 }
-
-
 
 int builtinIndex(const std::string& name) {
     const std::vector<BuiltinRoutine>& table = builtinTable();

@@ -66,7 +66,13 @@ TEST(MannWhitney, PublishedExamplesAndEdges) {
          1,
          TestMethod::Normal},
         // One x below nine y's: U is uniform on 0..9, so P(U <= 0) = 1/10.
-        {"one sample of size 1", {0.5}, run(9, 1), Choice::ExactWhereCheap, 0, 0.2, TestMethod::Exact},
+        {"one sample of size 1",
+         {0.5},
+         run(9, 1),
+         Choice::ExactWhereCheap,
+         0,
+         0.2,
+         TestMethod::Exact},
         {"one against one", {1}, {2}, Choice::ExactWhereCheap, 0, 1, TestMethod::Exact},
         // U at the middle of 0..4: both tails hold 4/6, and p stops at 1.
         {"U at its middle", {1, 4}, {2, 3}, Choice::ExactWhereCheap, 2, 1, TestMethod::Exact},

@@ -7,8 +7,8 @@
 
 #include "harness.h"
 #include "program.h"
-#include "turn.h"
 #include "run_loop.h"
+#include "turn.h"
 #include "window_sink.h"
 
 namespace {
@@ -207,7 +207,6 @@ TEST(Generators, GenRandomScalesItsKeysToTheUpperBound) {
     kestrova::data = nullptr;
 }
 
-
 }  // namespace
 
 namespace {
@@ -235,10 +234,10 @@ TEST(Edges, ControlWindowAndBatchPrintTheSameLines) {
             return std::string(text);
         };
         Folder folder;
-        const Outcome batch = runProgram(
-            folder, {"--lower", number(c.in.lower), "--upper", number(c.in.upper), "--points",
-                     number(c.in.points), "--iterations", number(c.in.iterations), "--order",
-                     c.order, "--seed", "1"});
+        const Outcome batch =
+            runProgram(folder, {"--lower", number(c.in.lower), "--upper", number(c.in.upper),
+                                "--points", number(c.in.points), "--iterations",
+                                number(c.in.iterations), "--order", c.order, "--seed", "1"});
         // kestrova-batch says more after the run: its seed and verdicts.
         std::string lines;
         for (const std::string& line : split(batch.err, '\n')) {

@@ -11,9 +11,9 @@
 
 #include "SortGraph.h"
 #include "controlWindow.h"
-#include "run_memory.h"
 #include "globals.h"
 #include "run.h"
+#include "run_memory.h"
 
 int main(int argc, char** argv) {
     if (argc != 6) {

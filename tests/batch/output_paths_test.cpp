@@ -83,7 +83,7 @@ TEST(Outputs, APipeOrALinkIsWrittenThroughAndStaysWhatItIs) {
         ASSERT_EQ(symlink("real.csv", folder.path("link.csv").c_str()), 0);
         Args args = run;
         args.push_back("link.csv");
-        EXPECT_EQ(runProgram(folder, args).status, 0);
+        EXPECT_TRUE(endedWith(runProgram(folder, args), 0));
         EXPECT_EQ(kind(folder.path("link.csv")), S_IFLNK);
         EXPECT_EQ(sizesOf(readCsv(readText(folder.path("real.csv")))),
                   (std::vector<int>{1000, 1001}));

@@ -20,7 +20,7 @@ TEST(Replot, ASavedRunRedrawsToTheSamePicture) {
         Args run = {"--lower", "0", "--upper", "3000",   "--points", "4",     "--iterations", "1",
                     "--seed",  "5", "--quiet", "--json", "run.json", "--png", "run.png"};
         run.insert(run.end(), c.drawing.begin(), c.drawing.end());
-        ASSERT_EQ(runProgram(folder, run).status, 0);
+        ASSERT_TRUE(endedWith(runProgram(folder, run), 0));
         Args replot = {"--replot", "run.json", "--png", "again.png"};
         replot.insert(replot.end(), c.drawing.begin(), c.drawing.end());
         const Outcome o = runProgram(folder, replot);
@@ -174,7 +174,8 @@ TEST(Replot, EveryOutputComesBackAsTheRunWroteIt) {
                 e[key] = e[key].get<double>() * u.perNs;
         }
         writeText(folder.path("scaled.json"), scaled.dump());
-        ASSERT_EQ(runProgram(folder, {"--replot", "scaled.json", "--csv", "scaled.csv"}).status, 0);
+        ASSERT_TRUE(
+            endedWith(runProgram(folder, {"--replot", "scaled.json", "--csv", "scaled.csv"}), 0));
         const Csv a = readCsv(readText(folder.path("run.csv")));
         const Csv b = readCsv(readText(folder.path("scaled.csv")));
         ASSERT_EQ(a.rows.size(), b.rows.size());

@@ -19,13 +19,43 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Fields whose values the machine, the clock or the build decide.
-const std::set<std::string> measuredFields = {
-    "real_time", "cpu_time", "date", "host_name", "cpu_model", "num_cpus", "mhz_per_cpu",
-    "cpu_scaling_enabled", "caches", "load_avg", "library_build_type", "compiler", "os", "kernel",
-    "reruns", "warm_up_seconds", "malloc_keeps_freed_memory", "max_time", "min_time",
-    "min_non_zero_time", "exponent", "exponent_stderr", "best", "coefficient", "rms", "verdict",
-    "consistent", "overlaps", "disturbance", "preempted_batches", "disturbed", "resolution",
-    "two_speeds", "speed_ratio", "from", "pairs", "fastest"};
+const std::set<std::string> measuredFields = {"real_time",
+                                              "cpu_time",
+                                              "date",
+                                              "host_name",
+                                              "cpu_model",
+                                              "num_cpus",
+                                              "mhz_per_cpu",
+                                              "cpu_scaling_enabled",
+                                              "caches",
+                                              "load_avg",
+                                              "library_build_type",
+                                              "compiler",
+                                              "os",
+                                              "kernel",
+                                              "reruns",
+                                              "warm_up_seconds",
+                                              "malloc_keeps_freed_memory",
+                                              "max_time",
+                                              "min_time",
+                                              "min_non_zero_time",
+                                              "exponent",
+                                              "exponent_stderr",
+                                              "best",
+                                              "coefficient",
+                                              "rms",
+                                              "verdict",
+                                              "consistent",
+                                              "overlaps",
+                                              "disturbance",
+                                              "preempted_batches",
+                                              "disturbed",
+                                              "resolution",
+                                              "two_speeds",
+                                              "speed_ratio",
+                                              "from",
+                                              "pairs",
+                                              "fastest"};
 
 // `j` with each measured value replaced by the name of its type.
 Json shapeOf(const Json& j) {

@@ -63,12 +63,14 @@ TEST(Figure, RefusalsSayWhyInOneLineWithStatusTwoAndWriteNothing) {
         {"a size below the style's least",
          {"--figure", "slide:t.png", "--figure-size", "600x400"},
          "--figure-size must lie between 960x540 and 8192x8192 in the slide style"},
-        {"growth view without a figure", {"--per", "n", "--csv", "t.csv"},
+        {"growth view without a figure",
+         {"--per", "n", "--csv", "t.csv"},
          "--per changes only a picture"},
         {"style without a figure", {"--figure-style", "paper"}, "--figure-style changes only"},
         {"empty title", {"--figure", "t.svg", "--figure-title", ""}, "--figure-title needs"},
         {"a figure over the JSON it came with",
-         {"--figure", "paper:t.json", "--json", "t.json"}, "must end in .svg"},
+         {"--figure", "paper:t.json", "--json", "t.json"},
+         "must end in .svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,9 +164,8 @@ TEST(Report, TheSeedTheRunTookGoesIntoTheCommand) {
 // One run, two figures for two places: a paper's SVG and a slide's PNG, each in its style.
 TEST(Figure, EachFigureInItsOwnStyleFromOneRun) {
     Folder folder;
-    const Outcome o = run(folder, {"--figure", "paper:p.svg", "--figure", "slide:s.png",
-                                   "--figure", "f.pdf", "--figure-style", "poster", "--per",
-                                   "nlogn"});
+    const Outcome o = run(folder, {"--figure", "paper:p.svg", "--figure", "slide:s.png", "--figure",
+                                   "f.pdf", "--figure-style", "poster", "--per", "nlogn"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string paper = readText(folder.path("p.svg"));
     EXPECT_NE(paper.find("viewBox=\"0 0 252 200\""), std::string::npos);
@@ -172,8 +173,7 @@ TEST(Figure, EachFigureInItsOwnStyleFromOneRun) {
         << "a paper's caption carries the title";
     EXPECT_NE(paper.find("n log n"), std::string::npos) << "the growth view says what it shows";
     EXPECT_EQ(pngSize(readText(folder.path("s.png"))), std::make_pair(1280u, 720u));
-    EXPECT_NE(readText(folder.path("f.pdf")).find("/MediaBox [ 0 0 1600 1000 ]"),
-              std::string::npos)
+    EXPECT_NE(readText(folder.path("f.pdf")).find("/MediaBox [ 0 0 1600 1000 ]"), std::string::npos)
         << "--figure-style for the figures without a style of their own";
 }
 
@@ -183,7 +183,8 @@ TEST(Figure, TheTitleCanGoOrChange) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(readText(folder.path("none.svg")).find("Careful: 3 batches"), std::string::npos);
     ASSERT_EQ(run(folder, {"--figure", "mine.svg", "--figure-title", "Lab 3 & sorts"}).status, 0);
-    EXPECT_NE(readText(folder.path("mine.svg")).find(">Lab 3 &amp; sorts</text>"), std::string::npos);
+    EXPECT_NE(readText(folder.path("mine.svg")).find(">Lab 3 &amp; sorts</text>"),
+              std::string::npos);
 }
 
 // The keys that fill each cache of the machine that ran, marked where they fall inside the keys
@@ -201,15 +202,16 @@ TEST(Figure, CacheMarksComeFromTheMachineThatRan) {
                  "\"num_sharing\": 1}, {\"type\": \"Unified\", \"level\": 2, \"size\": "
                  "99999999, \"num_sharing\": 2}]");
     writeText(folder.path("run.json"), json);
-    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "marks.svg"}).status, 0);
+    ASSERT_TRUE(
+        endedWith(runProgram(folder, {"--replot", "run.json", "--figure", "marks.svg"}), 0));
     const std::string svg = readText(folder.path("marks.svg"));
     EXPECT_EQ(count(svg, ">L1d</text>"), 1);
     EXPECT_EQ(count(svg, ">L1d merge</text>"), 1);
     EXPECT_EQ(count(svg, ">L2</text>"), 0) << "beyond the keys measured";
-    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "bare.svg",
-                                  "--no-cache-marks"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram(folder, {"--replot", "run.json", "--figure", "bare.svg", "--no-cache-marks"})
+            .status,
+        0);
     EXPECT_EQ(count(readText(folder.path("bare.svg")), ">L1d</text>"), 0);
 }
 
@@ -222,10 +224,10 @@ TEST(Figure, CharactersXmlForbidsNeverReachTheSvg) {
     ASSERT_NE(model, std::string::npos);
     json.insert(model + 14, "nul\\u0000 one\\u0001 feed\\u000c ffff\\ufffe ");
     writeText(folder.path("run.json"), json);
-    ASSERT_EQ(runProgram(folder, {"--replot", "run.json", "--figure", "f.svg", "--report",
-                                  "r.html"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram(folder, {"--replot", "run.json", "--figure", "f.svg", "--report", "r.html"})
+            .status,
+        0);
     const std::string check = "xmllint --noout " + folder.path("f.svg") + " 2>&1";
     if (std::system("command -v xmllint >/dev/null") != 0) GTEST_SKIP() << "no xmllint";
     EXPECT_EQ(std::system(check.c_str()), 0);

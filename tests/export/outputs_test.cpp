@@ -55,7 +55,7 @@ TEST(Descriptors, AClosedStandardDescriptorLeavesEveryOutputWhole) {
     // stdout) would go into it.
     const Args files = {"--csv", "t.csv", "--json", "t.json", "--png", "t.png"};
     Folder normal;
-    ASSERT_EQ(runProgram(normal, with(quickRun, files)).status, 0);
+    ASSERT_TRUE(endedWith(runProgram(normal, with(quickRun, files)), 0));
     const std::string csvShape = shape(readText(normal.path("t.csv")));
     const std::string runShape = jsonShape(readText(normal.path("t.json")));
     ASSERT_NE(csvShape.find("size,insertion_sort"), std::string::npos) << csvShape;
@@ -326,7 +326,7 @@ TEST(Outputs, AnyNameTheFileSystemTakesWorks) {
 
 TEST(Picture, WithoutAFontForItsTextNothingIsDrawnAndTheLineGoesToStderr) {
     Folder saved;
-    ASSERT_EQ(runProgram(saved, with(quickRun, {"--quiet", "--json", "run.json"})).status, 0);
+    ASSERT_TRUE(endedWith(runProgram(saved, with(quickRun, {"--quiet", "--json", "run.json"})), 0));
     struct Case {
         const char* name;
         Args args;

@@ -84,7 +84,8 @@ struct Log : RunSink {
     void turnMeasured(const MeasuredTurn& t) override { turns.push_back(t); }
     void countMeasured(int routine, int k, long long count) override {
         if (counts.size() <= static_cast<std::size_t>(routine)) counts.resize(routine + 1);
-        if (counts[routine].size() <= static_cast<std::size_t>(k)) counts[routine].resize(k + 1, -1);
+        if (counts[routine].size() <= static_cast<std::size_t>(k))
+            counts[routine].resize(k + 1, -1);
         counts[routine][k] = count;
     }
     void roundDone(int round) override { rounds.push_back(round); }
@@ -96,9 +97,9 @@ struct Log : RunSink {
 
     // Batches of routine i at size index k.
     int batchesOf(int i, int k) const {
-        return static_cast<int>(std::count_if(turns.begin(), turns.end(), [&](const MeasuredTurn& t) {
-            return t.routine == i && t.size == k;
-        }));
+        return static_cast<int>(
+            std::count_if(turns.begin(), turns.end(),
+                          [&](const MeasuredTurn& t) { return t.routine == i && t.size == k; }));
     }
 };
 

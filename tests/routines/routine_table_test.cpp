@@ -21,9 +21,8 @@ using namespace kestrova;
 // timed as a run times it, must sort each order right at the edge sizes of its pieces.
 TEST(RoutineTable, EveryTimedTurnSortsEveryOrder) {
     std::vector<Routine> routines = builtinRoutines();
-    routines.push_back(pluginRoutine("stdSort", [](double* keys, int n) {
-        std::sort(keys, keys + n);
-    }));
+    routines.push_back(
+        pluginRoutine("stdSort", [](double* keys, int n) { std::sort(keys, keys + n); }));
     for (KeyOrder order : allKeyOrders) {
         for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 100, 1001}) {
             std::vector<double> input(n);
@@ -72,8 +71,8 @@ TEST(RoutineTable, EachEntryCountsWithItsTwinAndRecordsIntoItsVector) {
 
         SortGraph sg(nullptr);
         (sg.*table[i].add)(0.25);
-        const std::vector<double>* vectors[] = {&sg.isTimes, &sg.bisTimes, &sg.ssTimes,
-                                                &sg.msTimes, &sg.qsTimes};
+        const std::vector<double>* vectors[] = {&sg.isTimes, &sg.bisTimes, &sg.ssTimes, &sg.msTimes,
+                                                &sg.qsTimes};
         for (std::size_t v = 0; v < 5; ++v)
             EXPECT_EQ(vectors[v]->size(), v == i ? 1u : 0u) << "vector " << v;
     }

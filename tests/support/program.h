@@ -199,6 +199,13 @@ inline Outcome runProgram(const Folder& folder, const std::vector<std::string>& 
     return {status, readText(folder.stdoutPath()), readText(folder.stderrPath())};
 }
 
+// The status the run ended with, and its stderr when that is not `status`: a failure says why.
+inline testing::AssertionResult endedWith(const Outcome& o, int status) {
+    if (o.status == status) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "status " << o.status << " (not " << status << "), stderr: " << o.err;
+}
+
 // What a table's case expects of stderr: the status and the one line it holds.
 inline void expectOneLine(const Outcome& o, int status, const std::string& phrase) {
     EXPECT_EQ(o.status, status);
