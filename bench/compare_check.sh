@@ -6,8 +6,10 @@
 #  gate    N + 1 careful default runs of the five, each compared with the next (--compare
 #          --fail-if-slower 5): how many of the N pairs trip the gate;
 #  power   quickPlus5 and quickPlus10 (5 and 10 % more time) beside quickA, careful, 10^4 to 10^6
-#          keys in 13 geometric sizes, 3 runs each: the share of sizes called slower, and the
-#          estimated ratio beside extra_calibrate's, which times the two without kestrova-batch;
+#          keys in 13 geometric sizes, 3 runs each of KESTROVA_POWER_BATCHES batches (21: here a
+#          batch's time varies by 2 to 7 %, and the default 9 batches tell 5 % apart at a third of
+#          the sizes): the share of sizes called slower, and the estimated ratio beside
+#          extra_calibrate's, which times the two without kestrova-batch;
 #  compare --compare of two of those runs with a figure and a report: its wall time;
 #  parity  the program's own quick sort as a plug-in beside the built-in one, N/2 careful default
 #          runs: the plug-in's time over the built-in's, all sizes and runs.
@@ -76,7 +78,8 @@ for part in $parts; do
         echo "A/A across runs: a 5 % gate tripped in $tripped of $runs pairs of careful runs"
         ;;
     power)
-        sizes=(--spacing geometric --lower 10000 --upper 1000000 --points 13)
+        sizes=(--spacing geometric --lower 10000 --upper 1000000 --points 13
+            --batches "${KESTROVA_POWER_BATCHES:-21}")
         for extra in 5 10; do
             for run in 1 2 3; do
                 "${pin[@]}" "$batch" --careful --quiet --seed "$run" "${sizes[@]}" \

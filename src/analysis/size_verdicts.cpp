@@ -34,4 +34,9 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
     return verdicts;
 }
 
+bool changedBeyond(const SizeVerdict& v, double percent, bool slower) {
+    const double change = slower ? v.ratio.ratio - 1 : 1 / v.ratio.ratio - 1;
+    return v.verdict == (slower ? Verdict::slower : Verdict::faster) && 100 * change > percent;
+}
+
 }  // namespace kestrova

@@ -34,4 +34,8 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
                                              const std::vector<std::vector<double>>& b,
                                              double alpha = 0.05);
 
+// Whether b is slower (or, with `slower` false, faster) than a by more than `percent` % at this
+// size, and the test says so: what a gate fails on. "Faster by X %" means a takes X % longer.
+bool changedBeyond(const SizeVerdict& v, double percent, bool slower);
+
 }  // namespace kestrova

@@ -239,9 +239,9 @@ std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAna
         if (static_cast<int>(i) == a.reference) continue;
         for (std::size_t k = 0; k < r.sizes.size(); ++k) {
             const SizeVerdict& v = a.relative[i][k];
-            if (v.verdict == Verdict::slower && 100 * (v.ratio.ratio - 1) > percent)
+            if (changedBeyond(v, percent, true))
                 regressions.push_back(changeLine("slower", r.routines[i].name, r.sizes[k], v));
-            if (v.verdict == Verdict::faster && 100 * (1 / v.ratio.ratio - 1) > percent)
+            if (changedBeyond(v, percent, false))
                 improvements.push_back(changeLine("faster", r.routines[i].name, r.sizes[k], v));
         }
     }

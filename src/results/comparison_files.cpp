@@ -108,10 +108,7 @@ std::vector<RoutineChange> changesBeyond(const ComparisonSet& set, double percen
         for (const RoutineComparison& rc : set.comparisons[c].routines) {
             for (std::size_t k = 0; k < rc.sizes.size(); ++k) {
                 const SizeVerdict& v = rc.verdicts[k];
-                const double change =
-                    slower ? v.ratio.ratio - 1 : 1 / v.ratio.ratio - 1;  // how much longer
-                if (v.verdict == (slower ? Verdict::slower : Verdict::faster) &&
-                    100 * change > percent)
+                if (changedBeyond(v, percent, slower))
                     changes.push_back({set.labels[c + 1], rc.routine, rc.label, rc.sizes[k], v});
             }
         }

@@ -25,6 +25,17 @@ void expectClose(double actual, double expected, double tolerance) {
         EXPECT_NEAR(actual, expected, tolerance);
 }
 
+// The estimate, its interval (an end at infinity exactly) and how it was found, as a case expects.
+void expectEstimate(const Estimate& e, double value, double low, double high, TestMethod method) {
+    if (std::isnan(value))
+        EXPECT_TRUE(std::isnan(e.value));
+    else
+        EXPECT_NEAR(e.value, value, 1e-12);
+    expectClose(e.low, low, 1e-12);
+    expectClose(e.high, high, 1e-12);
+    EXPECT_EQ(e.method, method);
+}
+
 std::vector<double> run(int n, double from) {
     std::vector<double> v(n);
     for (int i = 0; i < n; ++i)
@@ -83,14 +94,8 @@ TEST(HodgesLehmannShift, PublishedExamplesAndEdges) {
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Estimate e = hodgesLehmannShift(c.x, c.y, c.level);
-        if (std::isnan(c.value))
-            EXPECT_TRUE(std::isnan(e.value));
-        else
-            EXPECT_NEAR(e.value, c.value, 1e-12);
-        expectClose(e.low, c.low, 1e-12);
-        expectClose(e.high, c.high, 1e-12);
+        expectEstimate(e, c.value, c.low, c.high, c.method);
         EXPECT_NEAR(e.coverage, c.coverage, 1e-4);
-        EXPECT_EQ(e.method, c.method);
     }
 }
 
@@ -125,14 +130,7 @@ TEST(HodgesLehmannCentre, PublishedExamplesAndEdges) {
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Estimate e = hodgesLehmannCentre(c.d, c.level);
-        if (std::isnan(c.value))
-            EXPECT_TRUE(std::isnan(e.value));
-        else
-            EXPECT_NEAR(e.value, c.value, 1e-12);
-        expectClose(e.low, c.low, 1e-12);
-        expectClose(e.high, c.high, 1e-12);
-        EXPECT_EQ(e.method, c.method);
+        expectEstimate(hodgesLehmannCentre(c.d, c.level), c.value, c.low, c.high, c.method);
     }
 }
 
