@@ -9,9 +9,9 @@ include_guard(GLOBAL)
 
 # Where a routine's code starts decides part of its speed. Without these flags GCC starts
 # functions and loops at 16-byte boundaries, so a routine lands at one of four offsets in a 64-byte
-# line depending on what the linker put before it; the same insertion sort ran 39 to 51 % slower
+# line depending on what the linker put before it; the same insertion sort ran 52 to 72 % slower
 # at one of them than at the others (bench/layout_check.sh measures it). Functions and loops that
-# start on a 64-byte boundary run at one speed wherever the code is placed (within 5 %), so two
+# start on a 64-byte boundary run at one speed wherever the code is placed (within 3.3 %), so two
 # builds of the same routine, or a plug-in and a built-in routine, are compared on their steps
 # alone. Loops are aligned as well as functions: with functions alone, a loop sits wherever the
 # code before it in its function leaves it, and an insertion sort whose loop sat 32 bytes into a

@@ -7,7 +7,7 @@
  *     kestrova-batch --routine ./libheap_sort.so --routines heapSort,quickSort
  *
  * The two -falign flags start every function and loop on a 64-byte boundary, as in kestrova's own
- * routines: without them the same code can run up to half again as long depending on where the
+ * routines: without them the same code can run over half again as long depending on where the
  * linker happens to put it, and a comparison with the built-in routines would measure that.
  * With CMake, find_package(Kestrova) and kestrova_add_plugin(heap_sort heap_sort.c) build it so.
  *

@@ -35,8 +35,9 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
 }
 
 bool changedBeyond(const SizeVerdict& v, double percent, bool slower) {
-    const double change = slower ? v.ratio.ratio - 1 : 1 / v.ratio.ratio - 1;
-    return v.verdict == (slower ? Verdict::slower : Verdict::faster) && 100 * change > percent;
+    // The interval's end nearest to no change.
+    const double least = slower ? v.ratio.low - 1 : 1 / v.ratio.high - 1;
+    return v.verdict == (slower ? Verdict::slower : Verdict::faster) && 100 * least > percent;
 }
 
 }  // namespace kestrova

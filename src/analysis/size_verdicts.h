@@ -35,7 +35,10 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
                                              double alpha = 0.05);
 
 // Whether b is slower (or, with `slower` false, faster) than a by more than `percent` % at this
-// size, and the test says so: what a gate fails on. "Faster by X %" means a takes X % longer.
+// size as far as the data can tell: the test rejects and the ratio's whole 95 % interval lies
+// beyond the bound. This is what a gate fails on. Between two runs of one build a routine's
+// estimate strays past a few percent now and then, inside a wide interval; a gate on the estimate
+// alone would trip on that noise. "Faster by X %" means a takes X % longer.
 bool changedBeyond(const SizeVerdict& v, double percent, bool slower);
 
 }  // namespace kestrova

@@ -49,7 +49,7 @@ const char* const footer =
     "       or a routine crashed, exited, wrote outside its keys or outlasted --turn-limit\n"
     "  2    usage error, or input refused (the line says why); nothing is written\n"
     "  3    --fail-if-slower: a routine slower than its base by more than PCT % at some size,\n"
-    "       where the test says so; every output was written\n"
+    "       its whole 95 % interval beyond PCT; every output was written\n"
     "  130  interrupted by Ctrl+C (SIGINT): the complete sizes were written, unless a second\n"
     "       one (or one outside a run) ended the program at once\n"
     "  143  the same for SIGTERM\n"
@@ -197,8 +197,8 @@ void declareOptions(CLI::App& app, Words& o) {
         ->type_name("ROUTINE");
     app.add_option("--fail-if-slower", o.failIfSlower,
                    "End with status 3 when a routine is slower than the base (--relative-to's "
-                   "routine, or --compare's first run) by more than PCT % at any size and the "
-                   "test says so")
+                   "routine, or --compare's first run) by more than PCT % at any size: the "
+                   "test finds a difference and its whole 95 % interval lies beyond PCT")
         ->type_name("PCT");
     app.add_option("--turn-limit", o.turnLimit,
                    "End the run (status 1, nothing written) when one turn, a routine's batch of "

@@ -48,7 +48,7 @@ struct Request {
     CompareRequest compare;
     std::string relativeTo;  // --relative-to ROUTINE: every routine against this one
     // --fail-if-slower PCT: status 3 when a routine is slower than the base by more than PCT %
-    // at any size and the test says so.
+    // at any size, as changedBeyond judges it.
     std::optional<double> failIfSlower;
     OutputRequest outputs;
     bool quiet = false;

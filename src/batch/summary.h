@@ -16,7 +16,7 @@ namespace kestrova {
 std::vector<std::string> summaryLines(const RunRecord& record, const RecordAnalysis& analysis);
 
 // --fail-if-slower within a run: a line per routine and size slower than the reference by more
-// than `percent` where the test says so, and per one faster by as much; `slower` tells whether
+// than `percent` as changedBeyond judges it, and per one faster by as much; `slower` tells whether
 // there was any of the first kind.
 std::vector<std::string> relativeChangeLines(const RunRecord& record,
                                              const RecordAnalysis& analysis, double percent,

@@ -61,7 +61,7 @@ std::string comparisonCsv(const ComparisonSet& set);
 std::string comparisonJson(const ComparisonSet& set);
 
 // A routine of a comparison slower in the new run than in the base by more than `percent` at a
-// size, where the test says so (--fail-if-slower), or faster by as much.
+// size, as changedBeyond judges it (--fail-if-slower), or faster by as much.
 struct RoutineChange {
     std::string run, routine, label;
     int size = 0;

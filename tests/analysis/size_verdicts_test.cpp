@@ -1,0 +1,81 @@
+// Verdicts over a run's sizes: which sizes are tested, Holm's correction across them, and the
+// bound a gate fails on.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "size_verdicts.h"
+
+namespace {
+
+using namespace kestrova;
+using Batches = std::vector<double>;
+
+const Batches nine = {100, 103, 98, 101, 104, 99, 102, 97, 100.5};
+
+Batches scaled(const Batches& times, double factor) {
+    Batches result;
+    for (double t : times)
+        result.push_back(t * factor);
+    return result;
+}
+
+TEST(SizeVerdicts, OnlySizesWithEnoughBatchesAreTestedAndCorrectedTogether) {
+    // Size 0: b a fifth slower in every batch. Size 1: the same batches. Size 2: four batches a
+    // side, too few for a test. Size 3: b a fifth faster.
+    const std::vector<Batches> a = {nine, nine, {1, 2, 3, 4}, nine};
+    const std::vector<Batches> b = {scaled(nine, 1.2), nine, {5, 6, 7, 8}, scaled(nine, 1 / 1.2)};
+    const std::vector<SizeVerdict> v = verdictsAcrossSizes(a, b);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].verdict, Verdict::slower);
+    EXPECT_NEAR(v[0].ratio.ratio, 1.2, 1e-12);
+    EXPECT_EQ(v[1].verdict, Verdict::alike);
+    EXPECT_EQ(v[2].verdict, Verdict::untested);
+    EXPECT_EQ(v[2].adjustedP, 1) << "an untested size takes no part in the correction";
+    EXPECT_EQ(v[3].verdict, Verdict::faster);
+    // Three sizes tested: the smallest p is multiplied by 3.
+    EXPECT_NEAR(v[0].adjustedP, 3 * v[0].ratio.p, 1e-15);
+}
+
+TEST(SizeVerdicts, ASizeThatPassesAloneFailsAmongMany) {
+    // b's batches interleave with a's but lie mostly above them: p about 0.01 alone, which a
+    // correction over 13 sizes of no difference does not let through.
+    const Batches b = {101.5, 104.5, 103.5, 105, 102.5, 106, 100.8, 104.2, 103};
+    EXPECT_EQ(verdictsAcrossSizes({nine}, {b})[0].verdict, Verdict::slower);
+    std::vector<Batches> as(13, nine), bs(13, nine);
+    bs[0] = b;
+    EXPECT_EQ(verdictsAcrossSizes(as, bs)[0].verdict, Verdict::alike);
+}
+
+TEST(SizeVerdicts, AGateCountsAChangeOnlyWhenItsWholeIntervalIsBeyondTheBound) {
+    struct Case {
+        const char* name;
+        Verdict verdict;
+        double ratio, low, high;
+        bool slowerBeyond5, fasterBeyond5;
+    };
+    const Case cases[] = {
+        {"8 % slower, interval 6-10 %", Verdict::slower, 1.08, 1.06, 1.10, true, false},
+        {"8 % slower, interval 2-14 %", Verdict::slower, 1.08, 1.02, 1.14, false, false},
+        {"a wide estimate the test does not find", Verdict::alike, 1.3, 0.9, 1.8, false, false},
+        // a takes 10 % longer than b where b / a = 1 / 1.1; the interval's end nearest to 1
+        // (1 / 1.07) still leaves a 7 % longer.
+        {"faster by 10 %, a takes 7-13 % longer", Verdict::faster, 1 / 1.1, 1 / 1.13, 1 / 1.07,
+         false, true},
+        {"faster, but 1.04 at the near end", Verdict::faster, 1 / 1.1, 1 / 1.13, 1 / 1.04, false,
+         false},
+        {"untested", Verdict::untested, 2, 2, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizeVerdict v;
+        v.verdict = c.verdict;
+        v.ratio.ratio = c.ratio;
+        v.ratio.low = c.low;
+        v.ratio.high = c.high;
+        EXPECT_EQ(changedBeyond(v, 5, true), c.slowerBeyond5);
+        EXPECT_EQ(changedBeyond(v, 5, false), c.fasterBeyond5);
+    }
+}
+
+}  // namespace
