@@ -73,7 +73,13 @@ for part in $parts; do
             status=0
             "$batch" --compare "$out/gate-$run.json" "$out/gate-$((run + 1)).json" \
                 --fail-if-slower 5 >/dev/null 2>&1 || status=$?
-            [ "$status" = 3 ] && tripped=$((tripped + 1))
+            if [ "$status" = 3 ]; then
+                tripped=$((tripped + 1))
+                # What tripped it, for a person to judge: the lines that name each change.
+                "$batch" --compare "$out/gate-$run.json" "$out/gate-$((run + 1)).json" \
+                    --fail-if-slower 5 2>&1 >/dev/null | grep "^  slower in" |
+                    sed "s/^/  pair $run:/" || true
+            fi
         done
         echo "A/A across runs: a 5 % gate tripped in $tripped of $runs pairs of careful runs"
         ;;
