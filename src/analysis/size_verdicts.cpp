@@ -34,6 +34,20 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
     return verdicts;
 }
 
+const char* verdictWords(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::faster:
+            return "faster";
+        case Verdict::slower:
+            return "slower";
+        case Verdict::alike:
+            return "cannot be told apart";
+        case Verdict::untested:
+            break;
+    }
+    return "not tested";
+}
+
 bool changedBeyond(const SizeVerdict& v, double percent, bool slower) {
     // The interval's end nearest to no change.
     const double least = slower ? v.ratio.low - 1 : 1 / v.ratio.high - 1;

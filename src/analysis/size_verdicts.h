@@ -16,6 +16,10 @@ enum class Verdict {
     slower,    // b takes more time than a
 };
 
+// "faster", "slower", "cannot be told apart" or "not tested": b against a, as files and lines
+// say it.
+const char* verdictWords(Verdict verdict);
+
 struct SizeVerdict {
     TimeRatio ratio;       // b's time over a's, with its 95 % interval and its U test
     double adjustedP = 1;  // the test's p, Holm-corrected across the sizes compared

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "units.h"
@@ -13,16 +14,42 @@ namespace kestrova {
 
 namespace {
 
-// "1,000, 2,000 and 3,000" (no more than five named, then "and N more").
-std::string someSizes(const std::vector<int>& sizes) {
-    std::string text;
-    const std::size_t shown = std::min<std::size_t>(sizes.size(), 5);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += i + 1 == shown && shown == sizes.size() ? " and " : ", ";
-        text += formatCount(sizes[i]);
+// The sizes of each verdict of b against a, and at those where one is faster, how much longer
+// the other takes, in %.
+struct VerdictSizes {
+    std::vector<int> faster, slower, alike, untested;
+    std::vector<double> fasterBy, slowerBy;
+};
+
+VerdictSizes sizesByVerdict(const std::vector<int>& sizes,
+                            const std::vector<SizeVerdict>& verdicts) {
+    VerdictSizes by;
+    for (std::size_t k = 0; k < verdicts.size() && k < sizes.size(); ++k) {
+        const SizeVerdict& v = verdicts[k];
+        switch (v.verdict) {
+            case Verdict::faster:
+                by.faster.push_back(sizes[k]);
+                by.fasterBy.push_back(100 * (1 / v.ratio.ratio - 1));
+                break;
+            case Verdict::slower:
+                by.slower.push_back(sizes[k]);
+                by.slowerBy.push_back(100 * (v.ratio.ratio - 1));
+                break;
+            case Verdict::alike:
+                by.alike.push_back(sizes[k]);
+                break;
+            case Verdict::untested:
+                by.untested.push_back(sizes[k]);
+                break;
+        }
     }
-    if (sizes.size() > shown) text += " and " + std::to_string(sizes.size() - shown) + " more";
-    return text;
+    return by;
+}
+
+// "at all 10 sizes", or "at 1,000, 2,000 and 3 more".
+std::string whereAmong(const std::vector<int>& at, std::size_t all) {
+    return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
+                                       : "at " + countList(at, 5);
 }
 
 // The governor when it is not "performance": empty otherwise.
@@ -148,34 +175,24 @@ void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::stri
     for (const RecordAnalysis::Pair& pair : a.pairs) {
         const std::string& first = r.routines[pair.first].name;
         const std::string& second = r.routines[pair.second].name;
-        std::vector<int> firstFaster, secondFaster, alike;
-        std::vector<double> byFirst, bySecond;
-        for (std::size_t k = 0; k < pair.sizes.size(); ++k) {
-            const SizeVerdict& v = pair.sizes[k];
-            if (v.verdict == Verdict::slower) {
-                firstFaster.push_back(r.sizes[k]);
-                byFirst.push_back(100 * (v.ratio.ratio - 1));
-            } else if (v.verdict == Verdict::faster) {
-                secondFaster.push_back(r.sizes[k]);
-                bySecond.push_back(100 * (1 / v.ratio.ratio - 1));
-            } else {
-                alike.push_back(r.sizes[k]);
-            }
-        }
+        // The verdicts are the second routine's against the first's: where it is slower, the
+        // first is the faster.
+        const VerdictSizes by = sizesByVerdict(r.sizes, pair.sizes);
+        std::vector<int> alike;
+        std::merge(by.alike.begin(), by.alike.end(), by.untested.begin(), by.untested.end(),
+                   std::back_inserter(alike));
         const std::size_t all = pair.sizes.size();
-        const auto where = [&](const std::vector<int>& at) {
-            return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
-                                               : "at " + someSizes(at);
-        };
+        const auto where = [&](const std::vector<int>& at) { return whereAmong(at, all); };
         const auto part = [&](const std::string& winner, const std::string& loser,
-                              const std::vector<int>& at, const std::vector<double>& by) {
-            return winner + " faster than " + loser + " " + where(at) + amountWords(by, "fast");
+                              const std::vector<int>& at, const std::vector<double>& amounts) {
+            return winner + " faster than " + loser + " " + where(at) +
+                   amountWords(amounts, "fast");
         };
         std::string text = "  ";
-        if (!firstFaster.empty()) text += part(first, second, firstFaster, byFirst);
-        if (!secondFaster.empty()) {
+        if (!by.slower.empty()) text += part(first, second, by.slower, by.slowerBy);
+        if (!by.faster.empty()) {
             if (text.size() > 2) text += "; ";
-            text += part(second, first, secondFaster, bySecond);
+            text += part(second, first, by.faster, by.fasterBy);
         }
         if (!alike.empty()) {
             if (text.size() > 2) text += "; ";
@@ -189,38 +206,14 @@ void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::stri
 // where they cannot be told apart, where no test was possible.
 std::string changeOverSizes(const std::vector<int>& sizes,
                             const std::vector<SizeVerdict>& verdicts) {
-    std::vector<int> faster, slower, alike, untested;
-    std::vector<double> fasterBy, slowerBy;
-    for (std::size_t k = 0; k < verdicts.size() && k < sizes.size(); ++k) {
-        const SizeVerdict& v = verdicts[k];
-        switch (v.verdict) {
-            case Verdict::faster:
-                faster.push_back(sizes[k]);
-                fasterBy.push_back(100 * (1 / v.ratio.ratio - 1));
-                break;
-            case Verdict::slower:
-                slower.push_back(sizes[k]);
-                slowerBy.push_back(100 * (v.ratio.ratio - 1));
-                break;
-            case Verdict::alike:
-                alike.push_back(sizes[k]);
-                break;
-            case Verdict::untested:
-                untested.push_back(sizes[k]);
-                break;
-        }
-    }
+    const VerdictSizes by = sizesByVerdict(sizes, verdicts);
     std::string text;
     const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-    const std::size_t all = verdicts.size();
-    const auto where = [&](const std::vector<int>& at) {
-        return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
-                                           : "at " + someSizes(at);
-    };
-    if (!slower.empty()) add("slower " + where(slower) + amountWords(slowerBy, "long"));
-    if (!faster.empty()) add("faster " + where(faster) + amountWords(fasterBy, "fast"));
-    if (!alike.empty()) add("cannot be told apart " + where(alike));
-    if (!untested.empty()) add("not tested " + where(untested));
+    const auto where = [&](const std::vector<int>& at) { return whereAmong(at, verdicts.size()); };
+    if (!by.slower.empty()) add("slower " + where(by.slower) + amountWords(by.slowerBy, "long"));
+    if (!by.faster.empty()) add("faster " + where(by.faster) + amountWords(by.fasterBy, "fast"));
+    if (!by.alike.empty()) add("cannot be told apart " + where(by.alike));
+    if (!by.untested.empty()) add("not tested " + where(by.untested));
     return text;
 }
 

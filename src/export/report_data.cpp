@@ -216,7 +216,7 @@ std::vector<std::string> overlapLines(const RunRecord& r, const RecordAnalysis& 
                         "max ranges overlap at any size.");
     for (const RecordAnalysis::Overlap& overlap : a.overlaps) {
         lines.push_back(r.routines[overlap.first].label + " and " +
-                        r.routines[overlap.second].label + " at " + sizeList(overlap.sizes) +
+                        r.routines[overlap.second].label + " at " + countList(overlap.sizes) +
                         " keys.");
     }
     return lines;

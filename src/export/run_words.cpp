@@ -74,13 +74,4 @@ std::string runSubtitle(const RunRecord& r, bool ratios) {
     return text;
 }
 
-std::string sizeList(const std::vector<int>& sizes) {
-    std::string text;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) text += i + 1 == sizes.size() ? " and " : ", ";
-        text += formatCount(sizes[i]);
-    }
-    return text;
-}
-
 }  // namespace kestrova

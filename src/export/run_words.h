@@ -21,8 +21,6 @@ std::string methodWords(const RunRecord& record, bool ratios = false);
 std::string keyWords(const RunRecord& record);
 // "1,000 to 10,000 keys".
 std::string keyRange(const std::vector<int>& sizes);
-// "1,000", "1,000 and 2,000", "1,000, 2,000 and 3,000".
-std::string sizeList(const std::vector<int>& sizes);
 // "1 sort", "4 sorts".
 std::string sortCount(double iterations);
 // A raw input as typed: whole numbers without a point, others in full.

@@ -1,7 +1,10 @@
 // Times, ratios and key counts as people read them: 312 µs, 1.25 ms, ×1.25, 10,000.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 
@@ -30,5 +33,20 @@ std::string formatRatio(double ratio);
 // A whole number with a comma between thousands: 1234567 reads "1,234,567", -1500 "-1,500".
 // Rounded to the nearest whole number first.
 std::string formatCount(double value);
+
+// Counts as a sentence lists them: "1,000", "1,000 and 2,000", "1,000, 2,000 and 5,000"; past
+// `most` of them the rest are counted instead: "1,000, 2,000 and 3 more".
+template <typename Count>
+std::string countList(const std::vector<Count>& counts,
+                      std::size_t most = std::numeric_limits<std::size_t>::max()) {
+    std::string text;
+    const std::size_t shown = counts.size() < most ? counts.size() : most;
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += i + 1 == shown && shown == counts.size() ? " and " : ", ";
+        text += formatCount(static_cast<double>(counts[i]));
+    }
+    if (counts.size() > shown) text += " and " + std::to_string(counts.size() - shown) + " more";
+    return text;
+}
 
 }  // namespace kestrova

@@ -114,16 +114,6 @@ std::string runName(const ComparisonPage& page, int index) {
     return run ? run->label : "run " + std::to_string(index + 1);
 }
 
-// "1,000 keys", "1,000 and 2,000 keys", "1,000, 2,000 and 5,000 keys".
-std::string sizeList(const std::vector<double>& sizes) {
-    std::string text;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) text += i + 1 == sizes.size() ? " and " : ", ";
-        text += formatCount(sizes[i]);
-    }
-    return text + " keys";
-}
-
 // One item per routine that changed this way: where, and by how much, in one form for all its
 // sizes (each size's interval is in the table under the lists).
 std::vector<std::string> changes(const ComparisonPage& page, const ComparisonTable& table,
@@ -151,7 +141,7 @@ std::vector<std::string> changes(const ComparisonPage& page, const ComparisonTab
         std::string text = page.routines[k] + (slower ? ": slower at " : ": faster at ");
         text += static_cast<int>(sizes.size()) == measured && measured > 1
                     ? "all " + std::to_string(measured) + " sizes"
-                    : sizeList(sizes);
+                    : countList(sizes) + " keys";
         // One size: its amount and interval; several: the span of their amounts.
         std::string amount, interval;
         if (sizes.size() == 1) {

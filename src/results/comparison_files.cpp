@@ -10,20 +10,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* verdictName(Verdict v) {
-    switch (v) {
-        case Verdict::faster:
-            return "faster";
-        case Verdict::slower:
-            return "slower";
-        case Verdict::alike:
-            return "cannot be told apart";
-        case Verdict::untested:
-            break;
-    }
-    return "not tested";
-}
-
 // A CSV field: quoted as RFC 4180 does where it holds a comma, a quote or a line break.
 std::string field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -46,7 +32,7 @@ std::string comparisonCsv(const ComparisonSet& set) {
                        shortest(rc.next[k] / 1e9) + "," + shortest(v.ratio.ratio) + "," +
                        shortest(v.ratio.low) + "," + shortest(v.ratio.high) + "," +
                        shortest(v.ratio.p) + "," + shortest(v.adjustedP) + "," +
-                       verdictName(v.verdict) + "\n";
+                       verdictWords(v.verdict) + "\n";
             }
         }
     }
@@ -87,7 +73,7 @@ std::string comparisonJson(const ComparisonSet& set) {
                                  {"high", v.ratio.high},
                                  {"p", v.ratio.p},
                                  {"p_holm", v.adjustedP},
-                                 {"verdict", verdictName(v.verdict)}});
+                                 {"verdict", verdictWords(v.verdict)}});
             }
             routines[routine.routine] = sizes;
         }

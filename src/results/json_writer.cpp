@@ -199,10 +199,10 @@ Json verdictsJson(const RunRecord& r, const std::vector<SizeVerdict>& verdicts) 
         s["high"] = v.ratio.high;
         s["p"] = v.ratio.p;
         s["p_holm"] = v.adjustedP;
+        // Named by which of the pair is the faster one.
         s["verdict"] = v.verdict == Verdict::faster   ? "second faster"
                        : v.verdict == Verdict::slower ? "first faster"
-                       : v.verdict == Verdict::alike  ? "cannot be told apart"
-                                                      : "not tested";
+                                                      : verdictWords(v.verdict);
         sizes.push_back(s);
     }
     return sizes;

@@ -194,8 +194,8 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
 }
 
 std::string verdictPhrase(const SizeVerdict& v) {
-    if (v.verdict == Verdict::untested) return "not tested";
-    if (v.verdict == Verdict::alike) return "cannot be told apart";
+    if (v.verdict == Verdict::untested || v.verdict == Verdict::alike)
+        return verdictWords(v.verdict);
     // Faster: the other takes 1/ratio times as long; slower: this one takes ratio times as long.
     const bool faster = v.verdict == Verdict::faster;
     const double estimate = faster ? 1 / v.ratio.ratio : v.ratio.ratio;
