@@ -72,13 +72,11 @@ for part in $parts; do
         for run in $(seq "$runs"); do
             status=0
             "$batch" --compare "$out/gate-$run.json" "$out/gate-$((run + 1)).json" \
-                --fail-if-slower 5 >/dev/null 2>&1 || status=$?
+                --fail-if-slower 5 >/dev/null 2>"$out/gate-lines.txt" || status=$?
             if [ "$status" = 3 ]; then
                 tripped=$((tripped + 1))
                 # What tripped it, for a person to judge: the lines that name each change.
-                "$batch" --compare "$out/gate-$run.json" "$out/gate-$((run + 1)).json" \
-                    --fail-if-slower 5 2>&1 >/dev/null | grep "^  slower in" |
-                    sed "s/^/  pair $run:/" || true
+                sed -n "s/^  slower in/  pair $run: slower in/p" "$out/gate-lines.txt"
             fi
         done
         echo "A/A across runs: a 5 % gate tripped in $tripped of $runs pairs of careful runs"
