@@ -118,7 +118,8 @@ std::string maskDecimals(const std::string& line) {
 }
 
 // stderr with what the clock decides masked: decimals, the count of turns run again, each
-// routine's verdict after its name, and which routines overlap where. Warnings about the machine
+// routine's verdict after its name, which routines overlap where, and how much other work took
+// and whether it disturbed a point, which the machine's load decides. Warnings about the machine
 // are left out.
 std::string stderrShape(const std::string& err) {
     std::string out;
@@ -137,6 +138,10 @@ std::string stderrShape(const std::string& err) {
             line.rfind("no two routines'", 0) == 0) {
             out += "<overlaps>\n";
             overlaps = true;
+            continue;
+        }
+        if (line.rfind("other work took ", 0) == 0) {
+            out += "other work took <share and disturbed points>\n";
             continue;
         }
         std::string masked = maskDecimals(line);
