@@ -317,8 +317,9 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (!a.waited[i]) continue;
         std::snprintf(line, sizeof line,
-                      "%s waited: its CPU time was %.0f %% of its wall time, so its times are "
-                      "mostly waiting (sleeping, or waiting for other threads)",
+                      "%s waited: in its median batch its CPU time was %.0f %% of its wall "
+                      "time, so its times are mostly waiting (sleeping, or waiting for other "
+                      "threads)",
                       r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
         lines.push_back(line);
     }

@@ -91,16 +91,17 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     a.fitFromCpu.assign(routines, false);
     a.disturbedPoints.assign(routines, 0);
 
-    // Who waited: their own CPU share, against the run's.
+    // Who waited: their own CPU share, against the run's. The median batch's share, not the share
+    // of all batches together: on a busy machine one batch that lost the processor for long can
+    // outweigh all the others, and a routine that really waits waits in most of its batches.
     for (std::size_t i = 0; i < routines; ++i) {
-        double cpu = 0, wall = 0;
+        std::vector<double> shares;
         for (const PointRecord& p : r.points[i]) {
-            for (double v : p.cpu)
-                cpu += v;
-            for (double v : p.wall)
-                wall += v;
+            for (std::size_t b = 0; b < p.wall.size() && b < p.cpu.size(); ++b) {
+                if (p.wall[b] > 0) shares.push_back(p.cpu[b] / p.wall[b]);
+            }
         }
-        a.cpuShare.push_back(wall > 0 ? cpu / wall : 1.0);
+        a.cpuShare.push_back(shares.empty() ? 1.0 : median(shares));
     }
     const double typicalShare = a.cpuShare.empty() ? 1.0 : median(a.cpuShare);
     for (double share : a.cpuShare)

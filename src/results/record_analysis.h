@@ -35,7 +35,7 @@ struct RecordAnalysis {
         std::vector<int> sizes;
     };
     std::vector<Overlap> overlaps;
-    // Per routine, its CPU time over its wall time, all batches together: well below the other
+    // Per routine, its CPU time over its wall time in its median batch: well below the other
     // routines', it waited (slept, or waited for threads) rather than sorted.
     std::vector<double> cpuShare;
     // Per routine, true when it waited: a CPU share below half, and below half the run's median.
