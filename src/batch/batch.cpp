@@ -177,6 +177,10 @@ int measureAndWrite(const Request& request) {
     RunRecord record;
     if (!preparePlan(request, inputs, pluginNames, pluginLabels, plan, planned.chosen, record))
         return statusUsage;
+    // Refused before a key is sorted, as any other choice of routines is: after the run the gate
+    // would have nothing to divide by, and would let it pass.
+    const int reference = referenceOf(request, record);
+    if (reference == -2) return statusUsage;
 
     Outputs outputs(request.outputs);
     OutputFile keysFile;
@@ -226,7 +230,7 @@ int measureAndWrite(const Request& request) {
         return end == RunEnd::interrupted ? stopStatus() : statusFailed;
 
     const StopScope writing(true);
-    const RecordAnalysis analysis = analyseRecord(record, referenceOf(request, record));
+    const RecordAnalysis analysis = analyseRecord(record, reference);
     bool written = writeOutputs(outputs, record, analysis, request.outputs);
     if (keysFile.isOpen()) {
         const std::optional<StopScope> waiting =

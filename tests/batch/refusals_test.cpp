@@ -81,6 +81,12 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
          "\"bogoSort\" is no routine; the routines are insertionSort, binaryInsertionSort, "
          "shellSort, mergeSort, quickSort"},
         {"a routine twice", {"--routines", "quickSort,quickSort"}, true, "names quickSort twice"},
+        {"relative to a routine the run leaves out",
+         {"--routines", "mergeSort,quickSort", "--relative-to", "shellSort", "--fail-if-slower",
+          "5", "--csv", "t.csv"},
+         false,
+         "--relative-to: \"shellSort\" is no routine of this run; its routines are mergeSort, "
+         "quickSort."},
         {"the window's plot without all five",
          {"--routines", "mergeSort,quickSort", "--png", "t.png"},
          false,
