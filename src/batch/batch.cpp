@@ -27,11 +27,10 @@ namespace {
 // one line that says it is no routine of the run.
 int referenceOf(const Request& request, const RunRecord& record) {
     if (request.relativeTo.empty()) return -1;
+    if (const int i = record.routineIndex(request.relativeTo); i >= 0) return i;
     std::string known;
-    for (std::size_t i = 0; i < record.routines.size(); ++i) {
-        if (record.routines[i].name == request.relativeTo) return static_cast<int>(i);
-        known += (known.empty() ? "" : ", ") + record.routines[i].name;
-    }
+    for (const RecordRoutine& routine : record.routines)
+        known += (known.empty() ? "" : ", ") + routine.name;
     printError("--relative-to: \"" + request.relativeTo +
                "\" is no routine of this run; its "
                "routines are " +

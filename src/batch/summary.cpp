@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <set>
 
 #include "units.h"
 
@@ -50,14 +49,6 @@ VerdictSizes sizesByVerdict(const std::vector<int>& sizes,
 std::string whereAmong(const std::vector<int>& at, std::size_t all) {
     return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
                                        : "at " + countList(at, 5);
-}
-
-// The governor when it is not "performance": empty otherwise.
-std::string scalingGovernor(const MachineInfo& m) {
-    for (const std::string& g : m.governors) {
-        if (g != "performance") return g;
-    }
-    return {};
 }
 
 void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {

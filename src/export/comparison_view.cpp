@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "figure_data.h"
 #include "point_quality.h"
@@ -17,13 +16,6 @@ namespace kestrova {
 
 namespace {
 
-int routineAt(const RunRecord& r, const std::string& name) {
-    for (std::size_t i = 0; i < r.routines.size(); ++i) {
-        if (r.routines[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 int sizeAt(const RunRecord& r, int size) {
     const auto at = std::find(r.sizes.begin(), r.sizes.end(), size);
     return at == r.sizes.end() ? -1 : static_cast<int>(at - r.sizes.begin());
@@ -31,7 +23,7 @@ int sizeAt(const RunRecord& r, int size) {
 
 // Other work interrupted most of the batches of this routine's point at `size`.
 bool disturbedAt(const RunRecord& r, const std::string& routine, int size) {
-    const int i = routineAt(r, routine), k = sizeAt(r, size);
+    const int i = r.routineIndex(routine), k = sizeAt(r, size);
     if (i < 0 || k < 0) return false;
     const PointRecord& p = r.points[i][k];
     return pointQuality(p.wall, p.cpu).disturbed;
@@ -40,18 +32,10 @@ bool disturbedAt(const RunRecord& r, const std::string& routine, int size) {
 // The same routine looks the same in every run: by its sort index, or a plug-in by its name.
 RoutineId idOf(const ComparisonSet& set, const std::string& name) {
     for (const RunRecord& r : set.runs) {
-        const int i = routineAt(r, name);
+        const int i = r.routineIndex(name);
         if (i >= 0) return {r.routines[i].sortIndex, name};
     }
     return {-1, name};
-}
-
-std::string governors(const MachineInfo& m) {
-    const std::set<std::string> set(m.governors.begin(), m.governors.end());
-    std::string text;
-    for (const std::string& g : set)
-        text += (text.empty() ? "" : ", ") + g;
-    return text;
 }
 
 // What the times were divided by, as the page says it; empty when nothing was.
@@ -66,7 +50,7 @@ std::string yardstickSentence(const ComparisonSet& set) {
         return "Each time divided, round by round, by the calibration turn of the same round: "
                "the same quick sort of the same keys in every run, so that a machine faster or "
                "slower as a whole does not read as a change.";
-    const int i = routineAt(set.runs.front(), y);
+    const int i = set.runs.front().routineIndex(y);
     const std::string name = i >= 0 ? set.runs.front().routines[i].label : y;
     return "Each time divided, round by round, by " + name +
            "'s in the same round, which both runs measured, so that a machine faster or slower "
@@ -192,7 +176,7 @@ ComparisonRun pageRun(const RunRecord& r, const std::string& label) {
     run.host = r.machine.hostName;
     run.processor = r.machine.cpuModel;
     run.date = r.machine.date;
-    run.governor = governors(r.machine);
+    run.governor = governorList(r.machine);
     run.version = r.version;
     run.command = r.command;
     run.batches = r.careful ? r.batches : 1;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 
 #include "figure_data.h"
 #include "layout.h"
@@ -104,10 +103,7 @@ std::vector<ReportFact> methodFacts(const RunRecord& r, const RecordAnalysis& a)
     char load[64];
     std::snprintf(load, sizeof load, "%.2f, %.2f, %.2f", m.load[0], m.load[1], m.load[2]);
     facts.push_back({"Load average", load});
-    const std::set<std::string> governors(m.governors.begin(), m.governors.end());
-    std::string scaling;
-    for (const std::string& g : governors)
-        scaling += (scaling.empty() ? "" : ", ") + g;
+    const std::string scaling = governorList(m);
     facts.push_back({"Frequency governor", scaling.empty() ? "not reported" : scaling});
     // The machine's state is a warning only where the run's own evidence shows other work or a
     // change of speed; a clean run is not doubted for its governor or its load.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace kestrova {
@@ -107,28 +108,33 @@ MachineInfo readMachine() {
     return m;
 }
 
-namespace {
-
-// The first processor whose frequency governor is not "performance", or the end.
-std::vector<std::string>::const_iterator otherGovernor(const MachineInfo& machine) {
-    return std::find_if(machine.governors.begin(), machine.governors.end(),
-                        [](const std::string& g) { return g != "performance"; });
+std::string scalingGovernor(const MachineInfo& machine) {
+    for (const std::string& g : machine.governors) {
+        if (g != "performance") return g;
+    }
+    return {};
 }
 
-}  // namespace
+std::string governorList(const MachineInfo& machine) {
+    const std::set<std::string> governors(machine.governors.begin(), machine.governors.end());
+    std::string text;
+    for (const std::string& g : governors)
+        text += (text.empty() ? "" : ", ") + g;
+    return text;
+}
 
 bool frequencyScaling(const MachineInfo& machine) {
-    return otherGovernor(machine) != machine.governors.end();
+    return !scalingGovernor(machine).empty();
 }
 
 std::vector<std::string> noiseWarnings(const MachineInfo& machine) {
     std::vector<std::string> warnings;
     char line[256];
-    if (const auto other = otherGovernor(machine); other != machine.governors.end()) {
+    if (const std::string other = scalingGovernor(machine); !other.empty()) {
         std::snprintf(line, sizeof line,
                       "warning: CPU frequency scaling is set to \"%s\", not \"performance\": the "
                       "clock speed may change during the run, and the times with it.",
-                      other->c_str());
+                      other.c_str());
         warnings.push_back(line);
     }
     if (machine.cpus > 0 && machine.load[0] > machine.cpus / 2.0) {

@@ -33,5 +33,9 @@ MachineInfo readMachine();
 std::vector<std::string> noiseWarnings(const MachineInfo& machine);
 // True when any governor is known and not "performance".
 bool frequencyScaling(const MachineInfo& machine);
+// The first processor's governor that is not "performance"; empty when there is none.
+std::string scalingGovernor(const MachineInfo& machine);
+// The processors' governors, each once, in order ("performance, powersave"); empty when unknown.
+std::string governorList(const MachineInfo& machine);
 
 }  // namespace kestrova

@@ -35,6 +35,13 @@ bool RunRecord::hasTheFive() const {
     return true;
 }
 
+int RunRecord::routineIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < routines.size(); ++i) {
+        if (routines[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void describeThisProgram(RunRecord& record) {
     record.version = KESTROVA_VERSION;
     record.buildType = KESTROVA_BUILD_TYPE;

@@ -64,6 +64,8 @@ struct RunRecord {
     double recorded(int routine, int size) const;
     // True when the five are all there: the control window's plot can be drawn.
     bool hasTheFive() const;
+    // The index of the routine of this name; -1 when the run has none.
+    int routineIndex(const std::string& name) const;
 };
 
 // The record's program facts are this program's: a run this build measured.

@@ -15,13 +15,6 @@ std::string ordersOf(const RunRecord& r) {
     return r.keysFile.empty() ? keyOrderName(r.inputs.order) : "the keys of " + r.keysFile;
 }
 
-int routineIndex(const RunRecord& r, const std::string& name) {
-    for (std::size_t i = 0; i < r.routines.size(); ++i) {
-        if (r.routines[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // The first size index of each size value.
 std::map<int, int> sizeIndex(const RunRecord& r) {
     std::map<int, int> at;
@@ -53,14 +46,7 @@ void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c)
                                  c.nextLabel);
     };
     both("the processors", base.machine.cpuModel, next.machine.cpuModel);
-    const auto governors = [](const RunRecord& r) {
-        const std::set<std::string> set(r.machine.governors.begin(), r.machine.governors.end());
-        std::string text;
-        for (const std::string& g : set)
-            text += (text.empty() ? "" : ", ") + g;
-        return text;
-    };
-    both("the frequency governors", governors(base), governors(next));
+    both("the frequency governors", governorList(base.machine), governorList(next.machine));
     both("the program's versions", base.version, next.version);
     for (const RunRecord* r : {&base, &next}) {
         const std::string& label = r == &base ? c.baseLabel : c.nextLabel;
@@ -110,8 +96,8 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
             c.cautions.push_back(c.noVerdict);
         }
     } else if (yardstick != "none") {
-        yBase = routineIndex(base, yardstick);
-        yNext = routineIndex(next, yardstick);
+        yBase = base.routineIndex(yardstick);
+        yNext = next.routineIndex(yardstick);
         if (yBase < 0 || yNext < 0) {
             refusal = "--yardstick " + yardstick + " is not a routine of both runs";
             return false;
@@ -126,7 +112,7 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
     std::set<std::string> shared;
     for (std::size_t i = 0; i < base.routines.size(); ++i) {
         const std::string& name = base.routines[i].name;
-        const int j = routineIndex(next, name);
+        const int j = next.routineIndex(name);
         if (j < 0) {
             c.leftOut.push_back(name + " is only in " + c.baseLabel);
             continue;
