@@ -66,25 +66,20 @@ bool writeOutputs(Outputs& outputs, const RunRecord& record, const RecordAnalysi
     return outputs.write(view, notice, printError);
 }
 
+// The run saved at `path`; false after one line that says why it cannot be read (status 2).
+bool readRun(const std::string& path, RunRecord& record) {
+    std::string why;
+    const RunFileRead read = readSavedRun(path, record, why);
+    if (read == RunFileRead::unreadable) printError("cannot read " + path + ": " + why);
+    if (read == RunFileRead::notARun)
+        printError(path + " is not a run that kestrova-batch wrote: " + why + ".");
+    return read == RunFileRead::read;
+}
+
 int replot(const Request& request) {
     RunRecord record;
-    std::string why;
-    const RunFileRead read = readSavedRun(request.replot, record, why);
-    if (read == RunFileRead::unreadable) {
-        printError("cannot read " + request.replot + ": " + why);
+    if (!readRun(request.replot, record) || !windowPlotPossible(request, record))
         return statusUsage;
-    }
-    if (read == RunFileRead::notARun) {
-        printError(request.replot + " is not a run that kestrova-batch wrote: " + why + ".");
-        return statusUsage;
-    }
-    if (request.outputs.png && !record.hasTheFive()) {
-        printError(
-            "--png draws the control window's plot, which needs all five routines; this run "
-            "has " +
-            std::to_string(record.routines.size()) + " of them.");
-        return statusUsage;
-    }
     const int reference = referenceOf(request, record);
     if (reference == -2) return statusUsage;
     Outputs outputs(request.outputs);
@@ -105,14 +100,7 @@ int compareSavedRuns(const Request& request) {
     for (std::size_t i = 0; i < request.compare.files.size(); ++i) {
         const std::string& path = request.compare.files[i];
         RunRecord record;
-        std::string why;
-        const RunFileRead read = readSavedRun(path, record, why);
-        if (read != RunFileRead::read) {
-            printError(read == RunFileRead::unreadable
-                           ? "cannot read " + path + ": " + why
-                           : path + " is not a run that kestrova-batch wrote: " + why + ".");
-            return statusUsage;
-        }
+        if (!readRun(path, record)) return statusUsage;
         std::string label = request.compare.labels[i];
         if (label.empty()) label = runLabel(record);
         // Two runs of one host on one day still need names of their own.

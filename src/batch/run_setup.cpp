@@ -131,6 +131,15 @@ bool prepareInputs(const Request& request, RunInputs& in, std::vector<double>& g
     return true;
 }
 
+bool windowPlotPossible(const Request& request, const RunRecord& record) {
+    // The control window's plot shows the five routines and nothing else.
+    if (!request.outputs.png || record.hasTheFive()) return true;
+    printError(
+        "--png draws the control window's plot, which needs all five routines; this run has " +
+        std::to_string(record.routines.size()) + " of them.");
+    return false;
+}
+
 bool preparePlan(const Request& request, const RunInputs& in,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,
@@ -163,14 +172,7 @@ bool preparePlan(const Request& request, const RunInputs& in,
     record.keysFile = run.keys == "-" ? "standard input" : run.keys;
     for (const Routine& routine : plan.routines)
         record.routines.push_back(recordRoutine(routine));
-    // The control window's plot shows the five routines and nothing else.
-    if (request.outputs.png && !record.hasTheFive()) {
-        printError(
-            "--png draws the control window's plot, which needs all five routines; this run "
-            "has " +
-            std::to_string(record.routines.size()) + " of them.");
-        return false;
-    }
+    if (!windowPlotPossible(request, record)) return false;
 
     // The memory this run needs.
     const double needed = planMemoryEstimate(plan);

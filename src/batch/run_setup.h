@@ -18,6 +18,10 @@ namespace kestrova {
 // stderr that says why the run is refused (status 2).
 bool prepareInputs(const Request& request, RunInputs& inputs, std::vector<double>& givenKeys);
 
+// False after one line on stderr (status 2) when --png asks for the control window's plot of a
+// record without all five routines.
+bool windowPlotPossible(const Request& request, const RunRecord& record);
+
 // The plan (its routines named only: the plug-ins live in the worker) and the record's inputs,
 // method and routines. `pluginNames` and their labels in load order; `chosen` gets each routine's
 // index among the five and then the plug-ins. False after one line on stderr (status 2).
