@@ -39,10 +39,6 @@ double spreadOf(std::vector<double> logs) {
 
 }  // namespace
 
-double robustLogSpread(const std::vector<double>& values) {
-    return spreadOf(logsOf(values));
-}
-
 PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu) {
     PointQuality q;
     q.batches = static_cast<int>(wall.size());

@@ -26,8 +26,4 @@ struct PointQuality {
 // `wall` and `cpu`: nanoseconds per sort, one per batch, in the order run (cpu may be empty).
 PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu);
 
-// The robust spread of the logarithms of positive values: 1.4826 times their median absolute
-// deviation, which a standard deviation equals on normal data; 0 below two values.
-double robustLogSpread(const std::vector<double>& values);
-
 }  // namespace kestrova

@@ -2,6 +2,7 @@
 // from the rank methods applied to the logarithms of the times.
 #pragma once
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct TimeRatio {
     TestMethod intervalMethod = TestMethod::None;
     double p = 1;  // the rank test's two-sided p-value of "a's and b's times are alike"
     TestMethod testMethod = TestMethod::None;
+
+    // True when the interval has both ends: the batches were enough to reach the level.
+    bool bounded() const { return low > 0 && std::isfinite(high); }
 };
 
 // Batches of two routines measured apart (or without a way to pair them): Mann-Whitney's test

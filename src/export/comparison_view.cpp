@@ -233,7 +233,7 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
                 const SizeVerdict& v = rc.verdicts[k];
                 ComparisonCell& cell = rows[rc.sizes[k]].cells[at];
                 cell.ratio = v.ratio.ratio;
-                const bool bounded = v.ratio.low > 0 && std::isfinite(v.ratio.high);
+                const bool bounded = v.ratio.bounded();
                 cell.low = bounded ? v.ratio.low : NAN;
                 cell.high = bounded ? v.ratio.high : NAN;
                 cell.change = changeOf(v.verdict);

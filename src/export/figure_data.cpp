@@ -87,8 +87,8 @@ void setRatio(FigureSeries& s, std::size_t k, const SizeVerdict& v) {
     const TimeRatio& t = v.ratio;
     s.y[k] = t.ratio;
     // An interval the batches could not reach ([0, inf)) is no band.
-    s.low[k] = t.low > 0 && std::isfinite(t.high) ? t.low : NAN;
-    s.high[k] = t.low > 0 && std::isfinite(t.high) ? t.high : NAN;
+    s.low[k] = t.bounded() ? t.low : NAN;
+    s.high[k] = t.bounded() ? t.high : NAN;
     s.toldApart[k] = v.verdict == Verdict::faster || v.verdict == Verdict::slower;
 }
 

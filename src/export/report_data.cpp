@@ -174,7 +174,7 @@ std::vector<ReportDifference> differences(const RunRecord& r, const RecordAnalys
             d.first = x;
             d.second = y;
             const bool direct = x == pair.second;
-            const bool bounded = v.ratio.low > 0 && std::isfinite(v.ratio.high);
+            const bool bounded = v.ratio.bounded();
             d.ratio = direct ? v.ratio.ratio : 1 / v.ratio.ratio;
             if (bounded) {
                 d.low = direct ? v.ratio.low : 1 / v.ratio.high;

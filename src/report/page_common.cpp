@@ -185,6 +185,11 @@ void figures(std::string& out, const std::vector<View>& views, const std::string
     out += "</section>\n";
 }
 
+int decimalsFor(double value) {
+    const double v = std::fabs(value);
+    return v >= 10 ? 0 : v >= 1 ? 1 : 2;
+}
+
 namespace {
 
 const char* const enDash = "\xE2\x80\x93";
@@ -201,13 +206,6 @@ std::string fixed(double value, int decimals) {
     const std::string digits = text;
     const bool zero = digits.find_first_not_of("0.") == std::string::npos;
     return value < 0 && !zero ? minus + digits : digits;
-}
-
-// Digits after the point for a percentage or a factor of this size: two significant ones at
-// least, none from 10 up.
-int decimalsFor(double value) {
-    const double v = std::fabs(value);
-    return v >= 10 ? 0 : v >= 1 ? 1 : 2;
 }
 
 // "a\u2013b unit", or "a to b unit" when a is below 0, where a dash would read as a minus.

@@ -62,6 +62,10 @@ AmountForm formBySize(double apart);
 // above 1 for `slower`, all below it otherwise.
 std::string amountSpan(const std::vector<double>& ratios, bool slower, AmountForm form);
 
+// Digits after the point for a percentage or a factor of this size: two significant ones at
+// least, none from 10 up.
+int decimalsFor(double value);
+
 // " (interval)" or nothing.
 std::string inParentheses(const std::string& interval);
 

@@ -185,7 +185,7 @@ void whichIsFaster(std::string& out, const ReportPage& page) {
             const double r = page.resolution[i];
             if (!std::isfinite(r)) continue;
             char percent[32];
-            std::snprintf(percent, sizeof percent, "%.*f", r >= 10 ? 0 : r >= 1 ? 1 : 2, r);
+            std::snprintf(percent, sizeof percent, "%.*f", page::decimalsFor(r), r);
             element(out, "li",
                     page.routines[i] + ": can tell apart times " + percent + " % apart.");
         }
