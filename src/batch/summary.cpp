@@ -214,6 +214,21 @@ std::string changeLine(const std::string& what, const std::string& routine, int 
     return "  " + what + ": " + routine + " at " + formatCount(size) + " keys, " + verdictPhrase(v);
 }
 
+// The count of changes beyond `percent` after `lead` ("against X, " or nothing), then each
+// regression and each improvement; `slower` when there is a regression.
+void addChangesBeyond(const std::string& lead, double percent,
+                      const std::vector<std::string>& regressions,
+                      const std::vector<std::string>& improvements, std::vector<std::string>& lines,
+                      bool& slower) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%sbeyond %g %%: %zu slower, %zu faster", lead.c_str(),
+                  percent, regressions.size(), improvements.size());
+    lines.push_back(line);
+    lines.insert(lines.end(), regressions.begin(), regressions.end());
+    lines.insert(lines.end(), improvements.begin(), improvements.end());
+    slower = !regressions.empty();
+}
+
 }  // namespace
 
 std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAnalysis& a,
@@ -229,14 +244,8 @@ std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAna
                 improvements.push_back(changeLine("faster", r.routines[i].name, r.sizes[k], v));
         }
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "against %s, beyond %g %%: %zu slower, %zu faster",
-                  r.routines[a.reference].name.c_str(), percent, regressions.size(),
-                  improvements.size());
-    lines.push_back(line);
-    lines.insert(lines.end(), regressions.begin(), regressions.end());
-    lines.insert(lines.end(), improvements.begin(), improvements.end());
-    slower = !regressions.empty();
+    addChangesBeyond("against " + r.routines[a.reference].name + ", ", percent, regressions,
+                     improvements, lines, slower);
     return lines;
 }
 
@@ -261,17 +270,12 @@ std::vector<std::string> comparisonLines(const ComparisonSet& set,
     }
     slower = false;
     if (!percent) return lines;
-    const std::vector<RoutineChange> regressions = changesBeyond(set, *percent, true);
-    const std::vector<RoutineChange> improvements = changesBeyond(set, *percent, false);
-    char line[160];
-    std::snprintf(line, sizeof line, "beyond %g %%: %zu slower, %zu faster", *percent,
-                  regressions.size(), improvements.size());
-    lines.push_back(line);
-    for (const RoutineChange& c : regressions)
-        lines.push_back(changeLine("slower in " + c.run, c.routine, c.size, c.verdict));
-    for (const RoutineChange& c : improvements)
-        lines.push_back(changeLine("faster in " + c.run, c.routine, c.size, c.verdict));
-    slower = !regressions.empty();
+    std::vector<std::string> regressions, improvements;
+    for (const RoutineChange& c : changesBeyond(set, *percent, true))
+        regressions.push_back(changeLine("slower in " + c.run, c.routine, c.size, c.verdict));
+    for (const RoutineChange& c : changesBeyond(set, *percent, false))
+        improvements.push_back(changeLine("faster in " + c.run, c.routine, c.size, c.verdict));
+    addChangesBeyond("", *percent, regressions, improvements, lines, slower);
     return lines;
 }
 

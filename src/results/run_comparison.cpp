@@ -170,4 +170,18 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
     return true;
 }
 
+std::vector<RoutineChange> changesBeyond(const ComparisonSet& set, double percent, bool slower) {
+    std::vector<RoutineChange> changes;
+    for (std::size_t c = 0; c < set.comparisons.size(); ++c) {
+        for (const RoutineComparison& rc : set.comparisons[c].routines) {
+            for (std::size_t k = 0; k < rc.sizes.size(); ++k) {
+                const SizeVerdict& v = rc.verdicts[k];
+                if (changedBeyond(v, percent, slower))
+                    changes.push_back({set.labels[c + 1], rc.routine, rc.label, rc.sizes[k], v});
+            }
+        }
+    }
+    return changes;
+}
+
 }  // namespace kestrova
