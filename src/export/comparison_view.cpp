@@ -57,6 +57,13 @@ std::string yardstickSentence(const ComparisonSet& set) {
            "as a whole does not read as a change.";
 }
 
+// "new against base", or "3 runs against base".
+std::string comparisonTitle(const ComparisonSet& set) {
+    return set.comparisons.size() == 1
+               ? set.labels[1] + " against " + set.labels.front()
+               : std::to_string(set.comparisons.size()) + " runs against " + set.labels.front();
+}
+
 FigureData baseFigure(const ComparisonSet& set, const OutputRequest& request, FigureStyle style) {
     FigureData data;
     data.style = style;
@@ -70,11 +77,7 @@ FigureData baseFigure(const ComparisonSet& set, const OutputRequest& request, Fi
 FigureData ratioFigure(const ComparisonSet& set, const OutputRequest& request, FigureStyle style) {
     FigureData data = baseFigure(set, request, style);
     const std::string& base = set.labels.front();
-    if (!request.figureTitle) {
-        data.title = set.comparisons.size() == 1
-                         ? set.labels[1] + " against " + base
-                         : std::to_string(set.comparisons.size()) + " runs against " + base;
-    }
+    if (!request.figureTitle) data.title = comparisonTitle(set);
     data.value = ValueKind::ratio;
     data.ratioTitle = "Time \xC3\xB7 " + base + "'s";
     data.referenceLabel = "same time as " + base;
@@ -180,8 +183,7 @@ ComparisonRun pageRun(const RunRecord& r, const std::string& label) {
     run.version = r.version;
     run.command = r.command;
     run.batches = r.careful ? r.batches : 1;
-    run.turns = static_cast<long long>(r.batches) *
-                static_cast<long long>(r.sizes.size() * r.routines.size());
+    run.turns = r.turns();
     run.reruns = r.reruns;
     return run;
 }
@@ -196,9 +198,7 @@ FigureData comparisonFigure(const ComparisonSet& set, const OutputRequest& reque
 ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& request) {
     ComparisonPage page;
     const std::string& base = set.labels.front();
-    page.title = set.comparisons.size() == 1
-                     ? set.labels[1] + " against " + base
-                     : std::to_string(set.comparisons.size()) + " runs against " + base;
+    page.title = comparisonTitle(set);
     page.subtitle = methodWords(set.runs.front(), true);
     for (std::size_t n = 0; n < set.runs.size(); ++n)
         page.runs.push_back(pageRun(set.runs[n], set.labels[n]));
@@ -256,9 +256,7 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
         }
     }
 
-    OutputRequest ratio = request;
-    ratio.overlay = false;
-    page.figureRatio = pageFigure(ratioFigure(set, ratio, FigureStyle::screen));
+    page.figureRatio = pageFigure(ratioFigure(set, request, FigureStyle::screen));
     page.ratioCaption = "Each routine's time in " +
                         (set.comparisons.size() == 1 ? set.labels[1] : std::string("each run")) +
                         " divided by its time in " + base +

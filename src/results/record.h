@@ -64,6 +64,11 @@ struct RunRecord {
     double recorded(int routine, int size) const;
     // True when the five are all there: the control window's plot can be drawn.
     bool hasTheFive() const;
+    // The turns the run timed: each routine at each size once per batch.
+    long long turns() const {
+        return static_cast<long long>(batches) * static_cast<long long>(sizes.size()) *
+               static_cast<long long>(routines.size());
+    }
     // The index of the routine of this name; -1 when the run has none.
     int routineIndex(const std::string& name) const;
 };

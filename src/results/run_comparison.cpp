@@ -55,8 +55,7 @@ void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c)
                                  (r->batches == 1 ? "" : "es") +
                                  " per point: no test is possible there, and none is guessed");
         }
-        const long long turns = static_cast<long long>(r->batches) *
-                                static_cast<long long>(r->sizes.size() * r->routines.size());
+        const long long turns = r->turns();
         if (turns > 0 && 10 * r->reruns > turns) {
             c.cautions.push_back(label + " ran " + std::to_string(r->reruns) + " of its " +
                                  std::to_string(turns) +
