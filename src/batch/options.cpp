@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "option_table.h"
 #include "repeat_command.h"
@@ -17,15 +19,20 @@ namespace kestrova {
 
 namespace {
 
+// FILE=NAME split at its last '='; nothing when there is none, or when the whole names a file.
+std::optional<std::pair<std::string, std::string>> fileAndName(const std::string& given) {
+    const std::size_t equals = given.rfind('=');
+    std::error_code ignored;
+    if (equals == std::string::npos || std::filesystem::exists(given, ignored)) return {};
+    return std::make_pair(given.substr(0, equals), given.substr(equals + 1));
+}
+
 // --routine PATH or PATH=NAME: the text is the path when it names a file, or when what follows
 // its last '=' could not be a name (it holds a '/'); otherwise NAME is the routine's name.
 PluginChoice pluginChoice(const std::string& given) {
-    const std::size_t equals = given.rfind('=');
-    std::error_code error;
-    if (equals == std::string::npos || std::filesystem::exists(given, error) ||
-        given.find('/', equals) != std::string::npos)
-        return {given, ""};
-    return {given.substr(0, equals), given.substr(equals + 1)};
+    const auto split = fileAndName(given);
+    if (!split || split->second.find('/') != std::string::npos) return {given, ""};
+    return {split->first, split->second};
 }
 
 // The comma-separated names of --routines, as they are; an empty name stays, to be refused.
@@ -79,12 +86,10 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
         request.failIfSlower = o.failIfSlower;
     }
     for (const std::string& given : o.compare) {
-        // FILE=LABEL, unless the whole is a file's name.
-        const std::size_t equals = given.rfind('=');
-        std::error_code ignored;
-        if (equals != std::string::npos && equals > 0 && !std::filesystem::exists(given, ignored)) {
-            request.compare.files.push_back(given.substr(0, equals));
-            request.compare.labels.push_back(given.substr(equals + 1));
+        // FILE=LABEL, unless the whole is a file's name or nothing stands before the '='.
+        if (const auto split = fileAndName(given); split && !split->first.empty()) {
+            request.compare.files.push_back(split->first);
+            request.compare.labels.push_back(split->second);
         } else {
             request.compare.files.push_back(given);
             request.compare.labels.emplace_back();
