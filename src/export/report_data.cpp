@@ -159,9 +159,8 @@ std::vector<ReportDifference> differences(const RunRecord& r, const RecordAnalys
         std::vector<int> order(r.routines.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            return r.recorded(x, static_cast<int>(k)) < r.recorded(y, static_cast<int>(k));
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int x, int y) { return a.stats[x][k].median < a.stats[y][k].median; });
         for (std::size_t j = 0; j + 1 < order.size(); ++j) {
             const int x = order[j], y = order[j + 1];
             const auto found = tested.find({std::min(x, y), std::max(x, y)});
@@ -265,7 +264,7 @@ ReportPage reportPage(const RunView& run) {
         row.size = r.sizes[k];
         for (std::size_t i = 0; i < r.routines.size(); ++i) {
             ReportTime t;
-            t.median = r.recorded(static_cast<int>(i), static_cast<int>(k)) / 1e9;
+            t.median = a.stats[i][k].median / 1e9;
             if (ranges) {
                 t.low = a.stats[i][k].min / 1e9;
                 t.high = a.stats[i][k].max / 1e9;

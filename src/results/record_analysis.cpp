@@ -18,7 +18,7 @@ void fitRoutine(const RunRecord& r, std::size_t i, RecordAnalysis& a) {
     bool haveCpu = true;
     for (std::size_t k = 0; k < r.sizes.size(); ++k) {
         const PointRecord& p = r.points[i][k];
-        times.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)));
+        times.push_back(a.stats[i][k].median);  // the time recorded: the median batch
         if (p.wall.size() > 1) noise.push_back(medianLogError(p.wall));
         if (p.cpu.empty()) {
             haveCpu = false;
