@@ -37,6 +37,12 @@ std::string descriptorWords(int descriptor) {
     return descriptor <= 2 ? standard[descriptor] : "descriptor " + std::to_string(descriptor);
 }
 
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The descriptor that `path` names without following it: an entry of this process's
 // /proc/PID/fd (or of one of its threads', /proc/PID/task/TID/fd), however the folder is reached
 // (/dev/fd, /proc/self/fd, /proc/thread-self/fd); -1 otherwise.
@@ -46,11 +52,8 @@ int descriptorEntry(const std::string& path) {
     if (name.empty() || name.size() > 9 ||
         name.find_first_not_of("0123456789") != std::string::npos)
         return -1;
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
     char real[PATH_MAX];
-    if (realpath(dir.c_str(), real) == nullptr) return -1;
+    if (realpath(directoryOf(path).c_str(), real) == nullptr) return -1;
     const std::string folder = real;
     const std::string own = "/proc/" + std::to_string(getpid()) + "/";
     if (folder.compare(0, own.size(), own) != 0) return -1;
@@ -60,12 +63,6 @@ int descriptorEntry(const std::string& path) {
                         rest.find_first_not_of("0123456789", 5) == rest.size() - 3;
     if (rest != "fd" && !thread) return -1;
     return std::atoi(name.c_str());
-}
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The temporary file's name for `base`: ".BASE.XXXXXX", with BASE cut (at a character's start,
@@ -82,22 +79,40 @@ std::string temporaryName(std::string base, const std::string& dir) {
     return "." + base + ".XXXXXX";
 }
 
+enum class LinkStep { notALink, followed, unreadable };
+
+// `path` made what its link points to, when it is a link; `error` is the errno of a link that
+// cannot be read.
+LinkStep followOneLink(std::string& path, int& error) {
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return LinkStep::notALink;
+    char link[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), link, sizeof link);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof link)) {
+        error = length < 0 ? errno : ENAMETOOLONG;
+        return LinkStep::unreadable;
+    }
+    const std::string to(link, static_cast<std::size_t>(length));
+    // A relative link is read from the folder that holds it.
+    const std::size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    return LinkStep::followed;
+}
+
 }  // namespace
 
 bool followLinks(std::string& path, std::string& error) {
     for (int followed = 0; followed <= 40; ++followed) {
-        struct stat entry {};
-        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return true;
-        char link[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), link, sizeof link);
-        if (length < 0 || length == static_cast<ssize_t>(sizeof link)) {
-            error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
-            return false;
+        int number = 0;
+        switch (followOneLink(path, number)) {
+            case LinkStep::notALink:
+                return true;
+            case LinkStep::unreadable:
+                error = std::strerror(number);
+                return false;
+            case LinkStep::followed:
+                break;
         }
-        const std::string to(link, static_cast<std::size_t>(length));
-        // A relative link is read from the folder that holds it.
-        const std::size_t slash = path.rfind('/');
-        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
     }
     error = "its links lead round in a loop";
     return false;
@@ -108,14 +123,8 @@ int descriptorNamed(const std::string& path) {
     for (int followed = 0; followed <= 40; ++followed) {
         const int descriptor = descriptorEntry(at);
         if (descriptor >= 0) return descriptor;
-        struct stat entry {};
-        if (lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return -1;
-        char link[PATH_MAX];
-        const ssize_t length = readlink(at.c_str(), link, sizeof link);
-        if (length <= 0 || length == static_cast<ssize_t>(sizeof link)) return -1;
-        const std::string to(link, static_cast<std::size_t>(length));
-        const std::size_t slash = at.rfind('/');
-        at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+        int ignored = 0;
+        if (followOneLink(at, ignored) != LinkStep::followed) return -1;
     }
     return -1;
 }
