@@ -215,15 +215,16 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
 
     // The user's name for it, where given: two builds of one routine can be timed side by side.
     std::string name = givenName;
-    const auto nameFunction = symbol<NameFunction>(library.get(), "kestrova_name");
-    if (name.empty() && nameFunction) {
-        const char* text = nameFunction();
-        if (!text) return head + ": kestrova_name returned a null pointer";
-        // Read no further than a name may be long: the text is the library's, and a name too
-        // long is refused anyway.
-        name.assign(text, strnlen(text, maxRoutineNameLength + 1));
-    } else if (name.empty()) {
-        name = defaultRoutineName(path);
+    if (name.empty()) {
+        if (const auto nameFunction = symbol<NameFunction>(library.get(), "kestrova_name")) {
+            const char* text = nameFunction();
+            if (!text) return head + ": kestrova_name returned a null pointer";
+            // Read no further than a name may be long: the text is the library's, and a name
+            // too long is refused anyway.
+            name.assign(text, strnlen(text, maxRoutineNameLength + 1));
+        } else {
+            name = defaultRoutineName(path);
+        }
     }
     const std::string problem = routineNameProblem(name);
     if (!problem.empty()) {
