@@ -9,6 +9,7 @@
 
 #include "figure_data.h"
 #include "point_quality.h"
+#include "record_analysis.h"
 #include "report_data.h"
 #include "run_words.h"
 
@@ -21,13 +22,28 @@ int sizeAt(const RunRecord& r, int size) {
     return at == r.sizes.end() ? -1 : static_cast<int>(at - r.sizes.begin());
 }
 
-// Other work interrupted most of the batches of this routine's point at `size`.
-bool disturbedAt(const RunRecord& r, const std::string& routine, int size) {
-    const int i = r.routineIndex(routine), k = sizeAt(r, size);
-    if (i < 0 || k < 0) return false;
-    const PointRecord& p = r.points[i][k];
-    return pointQuality(p.wall, p.cpu).disturbed;
-}
+// The points of each run that other work disturbed, as that run's own outputs mark them: by its
+// analysis, in which a routine that waits is slowed by itself, not by other work.
+class Disturbed {
+public:
+    explicit Disturbed(const ComparisonSet& set) : set_(set) {
+        for (const RunRecord& r : set.runs)
+            quality_.push_back(analyseRecord(r).quality);
+    }
+    bool at(std::size_t run, std::size_t routine, std::size_t size) const {
+        return quality_[run][routine][size].disturbed;
+    }
+    bool at(std::size_t run, const std::string& routine, int size) const {
+        const RunRecord& r = set_.runs[run];
+        const int i = r.routineIndex(routine), k = sizeAt(r, size);
+        return i >= 0 && k >= 0 &&
+               at(run, static_cast<std::size_t>(i), static_cast<std::size_t>(k));
+    }
+
+private:
+    const ComparisonSet& set_;
+    std::vector<std::vector<std::vector<PointQuality>>> quality_;  // [run][routine][size]
+};
 
 // The same routine looks the same in every run: by its sort index, or a plug-in by its name.
 RoutineId idOf(const ComparisonSet& set, const std::string& name) {
@@ -74,7 +90,8 @@ FigureData baseFigure(const ComparisonSet& set, const OutputRequest& request, Fi
     return data;
 }
 
-FigureData ratioFigure(const ComparisonSet& set, const OutputRequest& request, FigureStyle style) {
+FigureData ratioFigure(const ComparisonSet& set, const Disturbed& disturbed,
+                       const OutputRequest& request, FigureStyle style) {
     FigureData data = baseFigure(set, request, style);
     const std::string& base = set.labels.front();
     if (!request.figureTitle) data.title = comparisonTitle(set);
@@ -115,8 +132,8 @@ FigureData ratioFigure(const ComparisonSet& set, const OutputRequest& request, F
             s.toldApart.assign(sizes, false);
             for (std::size_t k = 0; k < sizes && k < rc.verdicts.size(); ++k) {
                 setRatio(s, k, rc.verdicts[k]);
-                s.disturbed.push_back(disturbedAt(set.runs.front(), rc.routine, rc.sizes[k]) ||
-                                      disturbedAt(set.runs[n + 1], rc.routine, rc.sizes[k]));
+                s.disturbed.push_back(disturbed.at(0, rc.routine, rc.sizes[k]) ||
+                                      disturbed.at(n + 1, rc.routine, rc.sizes[k]));
             }
             data.series.push_back(std::move(s));
         }
@@ -124,8 +141,8 @@ FigureData ratioFigure(const ComparisonSet& set, const OutputRequest& request, F
     return data;
 }
 
-FigureData overlayFigure(const ComparisonSet& set, const OutputRequest& request,
-                         FigureStyle style) {
+FigureData overlayFigure(const ComparisonSet& set, const Disturbed& disturbed,
+                         const OutputRequest& request, FigureStyle style) {
     FigureData data = baseFigure(set, request, style);
     if (!request.figureTitle)
         data.title = "Sort times of " + std::to_string(set.runs.size()) + " runs";
@@ -150,9 +167,8 @@ FigureData overlayFigure(const ComparisonSet& set, const OutputRequest& request,
             s.run = static_cast<int>(n);
             s.x.assign(r.sizes.begin(), r.sizes.end());
             for (std::size_t k = 0; k < r.sizes.size(); ++k) {
-                const PointRecord& p = r.points[i][k];
                 s.y.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)) / 1e9);
-                s.disturbed.push_back(pointQuality(p.wall, p.cpu).disturbed);
+                s.disturbed.push_back(disturbed.at(n, i, k));
             }
             data.series.push_back(std::move(s));
         }
@@ -192,11 +208,14 @@ ComparisonRun pageRun(const RunRecord& r, const std::string& label) {
 
 FigureData comparisonFigure(const ComparisonSet& set, const OutputRequest& request,
                             FigureStyle style) {
-    return request.overlay ? overlayFigure(set, request, style) : ratioFigure(set, request, style);
+    const Disturbed disturbed(set);
+    return request.overlay ? overlayFigure(set, disturbed, request, style)
+                           : ratioFigure(set, disturbed, request, style);
 }
 
 ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& request) {
     ComparisonPage page;
+    const Disturbed disturbed(set);
     const std::string& base = set.labels.front();
     page.title = comparisonTitle(set);
     page.subtitle = methodWords(set.runs.front(), true);
@@ -237,8 +256,8 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
                 cell.low = bounded ? v.ratio.low : NAN;
                 cell.high = bounded ? v.ratio.high : NAN;
                 cell.change = changeOf(v.verdict);
-                cell.disturbed = disturbedAt(set.runs.front(), rc.routine, rc.sizes[k]) ||
-                                 disturbedAt(set.runs[n + 1], rc.routine, rc.sizes[k]);
+                cell.disturbed = disturbed.at(0, rc.routine, rc.sizes[k]) ||
+                                 disturbed.at(n + 1, rc.routine, rc.sizes[k]);
             }
         }
         for (auto& [size, row] : rows)
@@ -256,13 +275,13 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
         }
     }
 
-    page.figureRatio = pageFigure(ratioFigure(set, request, FigureStyle::screen));
+    page.figureRatio = pageFigure(ratioFigure(set, disturbed, request, FigureStyle::screen));
     page.ratioCaption = "Each routine's time in " +
                         (set.comparisons.size() == 1 ? set.labels[1] : std::string("each run")) +
                         " divided by its time in " + base +
                         " at each size, with its 95 % interval; a filled mark is a change the "
                         "test tells from noise";
-    page.figureTimes = pageFigure(overlayFigure(set, request, FigureStyle::screen));
+    page.figureTimes = pageFigure(overlayFigure(set, disturbed, request, FigureStyle::screen));
     page.timesCaption =
         "Each run's time per sort against keys as measured, one curve per routine and a dash "
         "per run";

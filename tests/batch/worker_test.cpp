@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -216,6 +217,32 @@ TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(countLines(o.err, "sleepsSort waited"), 1) << o.err;
     EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
+}
+
+TEST(Worker, AComparisonDoesNotMarkTheTimesOfARoutineThatWaitsAsDisturbed) {
+    // Its batches run mostly off the processor, as a disturbed point's do; its own run does not
+    // mark them, and a comparison of two such runs must not either.
+    Folder folder;
+    for (const char* run : {"a.json", "b.json"}) {
+        const Outcome o =
+            runProgram(folder, smallRun("sleeps", {"--careful", "--batches", "2", "--json", run}));
+        ASSERT_TRUE(endedWith(o, 0));
+    }
+    ASSERT_TRUE(
+        endedWith(runProgram(folder, {"--compare", "a.json", "b.json", "--report", "c.html"}), 0));
+    // The table's rows of sizes, sleepsSort's cell first in each.
+    const std::string html = readText(folder.path("c.html"));
+    const std::string row = "<tr><th scope=\"row\">";
+    int sizes = 0;
+    for (std::size_t at = html.find(row); at != std::string::npos; at = html.find(row, at + 1)) {
+        const std::size_t head = at + row.size();
+        if (!std::isdigit(static_cast<unsigned char>(html[head]))) continue;
+        ++sizes;
+        const std::size_t cell = html.find("<td>", head);
+        const std::string sleeps = html.substr(cell, html.find("</td>", cell) - cell);
+        EXPECT_EQ(sleeps.find("class=\"mark\""), std::string::npos) << sleeps;
+    }
+    EXPECT_EQ(sizes, 3);
 }
 
 }  // namespace
