@@ -39,11 +39,22 @@ double spreadOf(std::vector<double> logs) {
 
 }  // namespace
 
-PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu) {
+PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu,
+                          const std::vector<KernelEvidence>& evidence) {
     PointQuality q;
     q.batches = static_cast<int>(wall.size());
-    for (std::size_t b = 0; b < wall.size() && b < cpu.size(); ++b)
-        q.preempted += preempted(wall[b], cpu[b]) ? 1 : 0;
+    q.fromKernel = !wall.empty() && evidence.size() == wall.size();
+    for (std::size_t b = 0; b < wall.size(); ++b) {
+        if (b >= cpu.size()) {
+            q.onProcessor.push_back(wall[b]);
+            continue;
+        }
+        const TurnLoss loss =
+            turnLoss(wall[b], cpu[b], b < evidence.size() ? evidence[b] : KernelEvidence{});
+        q.preempted += loss.disturbed() ? 1 : 0;
+        q.otherThreads += loss.otherThreadsRan ? 1 : 0;
+        q.onProcessor.push_back(loss.onProcessorNs);
+    }
     q.disturbed = q.batches > 0 && 2 * q.preempted >= q.batches;
 
     std::vector<double> logs = logsOf(wall);
@@ -73,6 +84,11 @@ PointQuality pointQuality(const std::vector<double>& wall, const std::vector<dou
     if (step >= leastSpeedStep && widest > gapOverSpread * within) {
         q.twoSpeeds = true;
         q.speedRatio = step;
+        const double slowFrom = std::exp(slow.front());
+        for (std::size_t b = 0; b < wall.size(); ++b) {
+            if (wall[b] > 0 && wall[b] >= slowFrom * (1 - 1e-12))
+                q.slowBatches.push_back(static_cast<int>(b));
+        }
     }
     return q;
 }

@@ -5,12 +5,21 @@
 
 #include <vector>
 
+#include "preemption.h"
+
 namespace kestrova {
 
 struct PointQuality {
     int batches = 0;
-    int preempted = 0;       // batches whose wall time the preemption rule says was lost
+    int preempted = 0;       // batches that lost time to other work (TurnLoss::disturbed)
+    int otherThreads = 0;    // of them, batches during which threads left running used a processor
     bool disturbed = false;  // at least half were: the median batch itself is one of them
+    bool fromKernel = false;  // every batch was judged by the kernel's evidence
+    // Each batch's own time on the processor (TurnLoss::onProcessorNs), nanoseconds per sort:
+    // what a disturbed point's conclusions rest on.
+    std::vector<double> onProcessor;
+    // The batches of the slower speed state, when twoSpeeds.
+    std::vector<int> slowBatches;
     // The smallest ratio of times (1.03 for 3 %) by which another point measured as this one was
     // would be told apart from it: exp(1.96 * 1.023 * s * sqrt(2 / k)), with s the robust spread
     // of the log times (1.4826 times their median absolute deviation) and k the batches; 1.023
@@ -23,7 +32,9 @@ struct PointQuality {
     double speedRatio = 1;  // the slower group's median over the faster's, when twoSpeeds
 };
 
-// `wall` and `cpu`: nanoseconds per sort, one per batch, in the order run (cpu may be empty).
-PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu);
+// `wall` and `cpu`: nanoseconds per sort, one per batch, in the order run (cpu may be empty);
+// `evidence`: the kernel's of each batch, or empty.
+PointQuality pointQuality(const std::vector<double>& wall, const std::vector<double>& cpu,
+                          const std::vector<KernelEvidence>& evidence = {});
 
 }  // namespace kestrova

@@ -2,10 +2,36 @@
 #include "size_verdicts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "holm.h"
 
 namespace kestrova {
+
+namespace {
+
+// The batches whose times can be times: a 0 or a NaN would make every ratio of the size NaN.
+std::vector<double> timesOnly(const std::vector<double>& batches) {
+    std::vector<double> times;
+    times.reserve(batches.size());
+    for (double t : batches) {
+        if (t > 0 && std::isfinite(t)) times.push_back(t);
+    }
+    return times;
+}
+
+}  // namespace
+
+int batchesToJudge(int sizes, double alpha) {
+    const double bound = alpha / std::max(1, sizes);
+    // C(2n, n) grows fourfold a step; 2 / C(2n, n) falls below any sane bound by n = 40.
+    double central = 2;  // C(2, 1)
+    for (int n = 1; n < 64; ++n) {
+        if (2 / central <= bound) return std::max(n, minVerdictBatches);
+        central *= (2.0 * n + 1) * (2.0 * n + 2) / ((n + 1.0) * (n + 1.0));  // C(2n+2, n+1)
+    }
+    return 64;
+}
 
 std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<double>>& a,
                                              const std::vector<std::vector<double>>& b,
@@ -15,9 +41,11 @@ std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<doubl
     std::vector<double> tested;
     std::vector<std::size_t> where;
     for (std::size_t k = 0; k < sizes; ++k) {
-        verdicts[k].ratio = compareTimes(a[k], b[k]);
-        const bool enough = static_cast<int>(a[k].size()) >= minVerdictBatches &&
-                            static_cast<int>(b[k].size()) >= minVerdictBatches &&
+        const std::vector<double> x = timesOnly(a[k]), y = timesOnly(b[k]);
+        verdicts[k].leftOut = static_cast<int>(a[k].size() + b[k].size() - x.size() - y.size());
+        verdicts[k].ratio = compareTimes(x, y);
+        const bool enough = static_cast<int>(x.size()) >= minVerdictBatches &&
+                            static_cast<int>(y.size()) >= minVerdictBatches &&
                             verdicts[k].ratio.testMethod != TestMethod::None;
         if (!enough) continue;
         tested.push_back(verdicts[k].ratio.p);

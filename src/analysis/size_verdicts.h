@@ -24,13 +24,24 @@ struct SizeVerdict {
     TimeRatio ratio;       // b's time over a's, with its 95 % interval and its U test
     double adjustedP = 1;  // the test's p, Holm-corrected across the sizes compared
     Verdict verdict = Verdict::untested;
+    // The times compared were on-processor times, not wall times: other work disturbed the wall
+    // times there, and the processor time is what it did not lengthen.
+    bool onProcessor = false;
+    // Batches left out because their time cannot be a time (0, negative, not finite).
+    int leftOut = 0;
 };
 
 // Fewest batches on each side for a verdict: the U test of fewer cannot reach the levels a
 // correction across sizes asks for.
 constexpr int minVerdictBatches = 5;
 
-// b against a at each size: a[k] and b[k] are the batches (nanoseconds) at size k. Each size's
+// The fewest batches on each side with which a U test at some size can pass Holm's correction
+// across `sizes` sizes at `alpha`: the smallest two-sided p that n batches a side can give is
+// 2 / C(2n, n), and the smallest of `sizes` p-values is compared with alpha / sizes.
+int batchesToJudge(int sizes, double alpha = 0.05);
+
+// b against a at each size: a[k] and b[k] are the batches (nanoseconds) at size k; a batch whose
+// time cannot be a time (not above 0, not finite) is left out and counted. Each size's
 // ratio b/a from compareTimes (Mann-Whitney's test, Hodges-Lehmann's estimate on log times); the
 // p-values of the sizes with enough batches Holm-corrected together; "faster" or "slower" where
 // the corrected p is at most `alpha`.

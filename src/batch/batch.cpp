@@ -38,15 +38,22 @@ int referenceOf(const Request& request, const RunRecord& record) {
     return -2;
 }
 
+// The status a gate ends with: a regression first, then sizes it could not judge, which never
+// pass as if they had been judged.
+int statusOf(const GateOutcome& gate) {
+    if (gate.slower) return statusSlower;
+    return gate.unjudged > 0 ? statusUnjudged : statusDone;
+}
+
 // --fail-if-slower within a run: the routines slower than the reference by more than it allows,
-// each said in one line, and status 3 when there are any.
+// each said in one line, and status 3 when there are any; 4 when some size could not be judged.
 int gateStatus(const Request& request, const RunRecord& record, const RecordAnalysis& analysis) {
     if (!request.failIfSlower || analysis.reference < 0) return statusDone;
-    bool slower = false;
+    GateOutcome gate;
     for (const std::string& line :
-         relativeChangeLines(record, analysis, *request.failIfSlower, slower))
+         relativeChangeLines(record, analysis, *request.failIfSlower, gate))
         std::fprintf(stderr, "%s\n", line.c_str());
-    return slower ? statusSlower : statusDone;
+    return statusOf(gate);
 }
 
 // Writes every output of the record; false when any could not be written.
@@ -132,11 +139,11 @@ int compareSavedRuns(const Request& request) {
     }
     const RecordAnalysis analysis = analyseRecord(set.runs[0]);
     const bool written = writeOutputs(outputs, set.runs[0], analysis, request.outputs, &set);
-    bool slower = false;
-    for (const std::string& line : comparisonLines(set, request.failIfSlower, slower))
+    GateOutcome gate;
+    for (const std::string& line : comparisonLines(set, request.failIfSlower, gate))
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!written) return statusFailed;
-    return slower ? statusSlower : statusDone;
+    return request.failIfSlower ? statusOf(gate) : statusDone;
 }
 
 int measureAndWrite(const Request& request) {

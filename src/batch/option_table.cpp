@@ -50,6 +50,9 @@ const char* const footer =
     "  2    usage error, or input refused (the line says why); nothing is written\n"
     "  3    --fail-if-slower: a routine slower than its base by more than PCT % at some size,\n"
     "       its whole 95 % interval beyond PCT; every output was written\n"
+    "  4    --fail-if-slower: none was, but some routine and size could not be judged (too\n"
+    "       few batches there, or times that cannot be times; one line lists them); every\n"
+    "       output was written"
     "  130  interrupted by Ctrl+C (SIGINT): the complete sizes were written, unless a second\n"
     "       one (or one outside a run) ended the program at once\n"
     "  143  the same for SIGTERM\n"
@@ -198,7 +201,9 @@ void declareOptions(CLI::App& app, Words& o) {
     app.add_option("--fail-if-slower", o.failIfSlower,
                    "End with status 3 when a routine is slower than the base (--relative-to's "
                    "routine, or --compare's first run) by more than PCT % at any size: the "
-                   "test finds a difference and its whole 95 % interval lies beyond PCT")
+                   "test finds a difference and its whole 95 % interval lies beyond PCT; with "
+                   "status 4 when none is but some size could not be judged. A measured run needs "
+                   "--careful and batches enough for the test across its sizes")
         ->type_name("PCT");
     app.add_option("--turn-limit", o.turnLimit,
                    "End the run (status 1, nothing written) when one turn, a routine's batch of "

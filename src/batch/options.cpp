@@ -3,6 +3,7 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "option_table.h"
 #include "repeat_command.h"
+#include "size_verdicts.h"
 #include "status.h"
 
 namespace kestrova {
@@ -45,6 +47,32 @@ std::vector<std::string> listOf(const std::string& text) {
         if (comma == std::string::npos) return names;
         start = comma + 1;
     }
+}
+
+// Why --fail-if-slower could never trip on what is asked, and what to add; empty when it can. A
+// saved run's batches are known only once it is read: --replot and --compare say there which
+// sizes they could not judge (status 4).
+std::string gateThatCannotTrip(const Words& o) {
+    if (!o.compare.empty()) {
+        if (o.yardstick == "none")
+            return "--fail-if-slower cannot judge with --yardstick none, which gives no verdict: "
+                   "leave --yardstick out, or name a routine both runs have.";
+        return "";
+    }
+    if (!o.replot.empty()) return "";
+    if (!o.careful)
+        return "--fail-if-slower needs --careful: a run of one batch per point has no test that "
+               "could find a routine slower.";
+    // A count of points refused later is no count here: one size asks the least of the test.
+    const double points = o.points >= 1 && o.points <= 1e6 ? std::trunc(o.points) : 1;
+    const int sizes = static_cast<int>(points);
+    const int needed = batchesToJudge(sizes);
+    if (o.batches < needed) {
+        return "--fail-if-slower: " + std::to_string(o.batches) +
+               " batches per point cannot pass the test across " + std::to_string(sizes) +
+               " sizes; add --batches " + std::to_string(needed) + " or more.";
+    }
+    return "";
 }
 
 constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
@@ -83,6 +111,7 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
             return "--fail-if-slower must be a percentage of 0 or more.";
         if (o.relativeTo.empty() && o.compare.empty())
             return "--fail-if-slower needs a base: --relative-to ROUTINE or --compare.";
+        if (const std::string never = gateThatCannotTrip(o); !never.empty()) return never;
         request.failIfSlower = o.failIfSlower;
     }
     for (const std::string& given : o.compare) {

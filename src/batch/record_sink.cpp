@@ -17,6 +17,7 @@ void RecordSink::started(std::uint32_t seed, const std::vector<int>& sizes) {
         for (PointRecord& p : points) {
             p.wall.reserve(batches);
             p.cpu.reserve(batches);
+            p.evidence.reserve(batches);
         }
     }
 }
@@ -25,7 +26,9 @@ void RecordSink::turnMeasured(const MeasuredTurn& turn) {
     PointRecord& p = record_.points[turn.routine][turn.size];
     p.wall.push_back(turn.wallNs);
     p.cpu.push_back(turn.cpuNs);
+    p.evidence.push_back(turn.evidence);
     p.reruns += turn.reruns;
+    record_.routines[turn.routine].threadsLeft += turn.threadsLeft;
     record_.reruns += turn.reruns;
 }
 
@@ -49,11 +52,13 @@ void RecordSink::stopped(const Completion& kept) {
             for (PointRecord& p : points) {
                 p.wall.resize(std::min(p.wall.size(), rounds));
                 p.cpu.resize(std::min(p.cpu.size(), rounds));
+                p.evidence.resize(std::min(p.evidence.size(), rounds));
             }
         }
         record_.batches = kept.rounds;
         record_.calibrationWall.resize(std::min(record_.calibrationWall.size(), rounds));
         record_.calibrationCpu.resize(std::min(record_.calibrationCpu.size(), rounds));
+        record_.calibrationEvidence.resize(std::min(record_.calibrationEvidence.size(), rounds));
         std::snprintf(line, sizeof line, "%s: the run stopped; it keeps %d complete round%s of %d.",
                       why, kept.rounds, kept.rounds == 1 ? "" : "s", record_.batchesAsked);
     } else {

@@ -19,9 +19,10 @@ public:
     void turnMeasured(const MeasuredTurn& turn) override;
     void countMeasured(int routine, int k, long long count) override;
     void warmedUp(double seconds) override { record_.warmUpSeconds = seconds; }
-    void calibrated(int, double wallNs, double cpuNs) override {
+    void calibrated(int, double wallNs, double cpuNs, const KernelEvidence& evidence) override {
         record_.calibrationWall.push_back(wallNs);
         record_.calibrationCpu.push_back(cpuNs);
+        record_.calibrationEvidence.push_back(evidence);
     }
     void roundDone(int round) override { record_.batches = round + 1; }
     void stopped(const Completion& kept) override;

@@ -105,7 +105,8 @@ double planMemoryEstimate(const RunPlan& plan) {
     f.sizes = std::max(0.0, std::trunc(in.points));
     f.points = f.sizes * static_cast<double>(plan.routines.size());
     // Two doubles per batch of every point, and each point's own bookkeeping.
-    f.bytesPerPoint = 2.0 * sizeof(double) * plan.batches + sizeof(PointRecord);
+    f.bytesPerPoint =
+        (2.0 * sizeof(double) + sizeof(KernelEvidence)) * plan.batches + sizeof(PointRecord);
     return runMemoryEstimate(f);
 }
 
@@ -151,6 +152,8 @@ bool preparePlan(const Request& request, const RunInputs& in,
     plan.batches = run.careful ? run.batches : 1;
     plan.counts = run.counts;
     plan.calibrate = run.careful;
+    // Every turn says why it lost time, from the kernel's accounts of the measuring thread.
+    plan.kernelEvidence = true;
 
     // The plug-ins join the five under the names the worker found; their code stays there.
     std::vector<Routine> all = builtinRoutines();

@@ -45,6 +45,21 @@ VerdictSizes sizesByVerdict(const std::vector<int>& sizes,
     return by;
 }
 
+// Where verdicts were tested on on-processor times, since other work disturbed the wall times
+// there: "; from on-processor time at 1,000 and 2,000", or nothing.
+std::string onProcessorNote(const std::vector<int>& sizes,
+                            const std::vector<SizeVerdict>& verdicts) {
+    std::vector<int> at;
+    for (std::size_t k = 0; k < verdicts.size() && k < sizes.size(); ++k) {
+        if (verdicts[k].onProcessor && verdicts[k].verdict != Verdict::untested)
+            at.push_back(sizes[k]);
+    }
+    if (at.empty()) return "";
+    return std::string("; from on-processor time ") +
+           (at.size() == verdicts.size() && at.size() > 1 ? "at all sizes" : "at " + countList(at, 5)) +
+           " (other work disturbed the wall times there)";
+}
+
 // "at all 10 sizes", or "at 1,000, 2,000 and 3 more".
 std::string whereAmong(const std::vector<int>& at, std::size_t all) {
     return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
@@ -54,6 +69,12 @@ std::string whereAmong(const std::vector<int>& at, std::size_t all) {
 void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
     char line[512];
     if (a.batchesRecorded == 0) return;
+    if (!a.fromKernel) {
+        lines.push_back(
+            "lost time judged by the clocks alone: the run kept no kernel accounts of its turns "
+            "(no /proc/thread-self/schedstat where it ran, or a file of an older version), so a "
+            "routine that sleeps cannot be told from one that lost the processor");
+    }
     if (a.disturbed == 0) {
         std::snprintf(line, sizeof line,
                       "other work took %.1f %% of the measured time; no point is disturbed",
@@ -73,6 +94,52 @@ void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std
         text += line;
     }
     lines.push_back(text);
+}
+
+// The routines whose turns left threads running in the measuring process, and what that did.
+void addLeftThreads(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
+    int shared = 0;
+    for (int points : a.otherThreadPoints)
+        shared += points;
+    for (const RecordRoutine& routine : r.routines) {
+        if (routine.threadsLeft <= 0) continue;
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "%s left %d thread%s running in the measuring process; %d point%s of the "
+                      "run shared the processor with them, marked disturbed and judged by their "
+                      "own on-processor time",
+                      routine.name.c_str(), routine.threadsLeft,
+                      routine.threadsLeft == 1 ? "" : "s", shared, shared == 1 ? "" : "s");
+        lines.push_back(line);
+    }
+}
+
+// Why the batches fell into two speed states, as far as the run's own evidence tells.
+std::string speedCauseWords(const RecordAnalysis& a) {
+    char text[256];
+    switch (a.speedCause) {
+        case SpeedCause::machine:
+            std::snprintf(text, sizeof text,
+                          "the machine switched speed meanwhile: the calibration turns of the "
+                          "rounds of %d of the %d slower batches were slow too",
+                          a.slowBatchesSlowCalibration, a.slowBatches);
+            return text;
+        case SpeedCause::otherWork:
+            std::snprintf(text, sizeof text,
+                          "other work took the processor: %d of the %d slower batches lost it",
+                          a.slowBatchesDisturbed, a.slowBatches);
+            return text;
+        case SpeedCause::notTheMachine:
+            std::snprintf(text, sizeof text,
+                          "not the machine's speed: the calibration turns of those rounds were "
+                          "slow for only %d of the %d slower batches, and other work is not "
+                          "seen in them either",
+                          a.slowBatchesSlowCalibration, a.slowBatches);
+            return text;
+        case SpeedCause::unknown:
+            break;
+    }
+    return "the machine may have switched speed meanwhile (a run with calibration turns tells)";
 }
 
 void addFits(const char* heading, const RunRecord& r, const RecordAnalysis& a,
@@ -96,7 +163,7 @@ void addFits(const char* heading, const RunRecord& r, const RecordAnalysis& a,
         std::string text = line;
         if (!counts && a.fitFromCpu[i]) {
             std::snprintf(line, sizeof line,
-                          " (from CPU time: other work disturbed %d of its %zu points)",
+                          " (from on-processor time: other work disturbed %d of its %zu points)",
                           a.disturbedPoints[i], r.sizes.size());
             text += line;
         }
@@ -117,15 +184,17 @@ void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std:
         lines.push_back(line);
     }
     if (a.twoSpeedPoints > 0) {
-        std::snprintf(
-            line, sizeof line,
-            "at %d of %d points the batches fell into two speed states, typically %.0f %% "
-            "apart: the machine switched speed meanwhile; more batches (--batches %d) "
-            "keep the median on the usual one",
-            a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1), std::max(21, 2 * r.batches + 1));
-        std::string text = line;
+        std::snprintf(line, sizeof line,
+                      "at %d of %d points the batches fell into two speed states, typically %.0f "
+                      "%% apart: ",
+                      a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1));
+        std::string text = line + speedCauseWords(a);
+        std::snprintf(line, sizeof line, "; more batches (--batches %d) keep the median on the usual one",
+                      std::max(21, 2 * r.batches + 1));
+        text += line;
         const std::string governor = scalingGovernor(r.machine);
-        if (!governor.empty()) text += "; frequency scaling is on (governor " + governor + ")";
+        if (!governor.empty() && a.speedCause != SpeedCause::otherWork)
+            text += "; frequency scaling is on (governor " + governor + ")";
         lines.push_back(text);
     }
 }
@@ -189,7 +258,7 @@ void addPairs(const RunRecord& r, const RecordAnalysis& a, std::vector<std::stri
             if (text.size() > 2) text += "; ";
             text += first + " and " + second + " cannot be told apart " + where(alike);
         }
-        lines.push_back(text);
+        lines.push_back(text + onProcessorNote(r.sizes, pair.sizes));
     }
 }
 
@@ -205,7 +274,7 @@ std::string changeOverSizes(const std::vector<int>& sizes,
     if (!by.faster.empty()) add("faster " + where(by.faster) + amountWords(by.fasterBy, "fast"));
     if (!by.alike.empty()) add("cannot be told apart " + where(by.alike));
     if (!by.untested.empty()) add("not tested " + where(by.untested));
-    return text;
+    return text + onProcessorNote(sizes, verdicts);
 }
 
 // The lines of changes beyond `percent`, from the ratio of a routine to its base.
@@ -214,28 +283,54 @@ std::string changeLine(const std::string& what, const std::string& routine, int 
     return "  " + what + ": " + routine + " at " + formatCount(size) + " keys, " + verdictPhrase(v);
 }
 
+// Per routine, the sizes a gate was asked to judge and could not.
+using Unjudged = std::vector<std::pair<std::string, std::vector<int>>>;
+
+// The sizes of `verdicts` that no test judged, as an entry of `unjudged` for `who`.
+void addUnjudged(const std::string& who, const std::vector<int>& sizes,
+                 const std::vector<SizeVerdict>& verdicts, Unjudged& unjudged) {
+    std::vector<int> at;
+    for (std::size_t k = 0; k < verdicts.size() && k < sizes.size(); ++k) {
+        if (verdicts[k].verdict == Verdict::untested) at.push_back(sizes[k]);
+    }
+    if (!at.empty()) unjudged.emplace_back(who, at);
+}
+
 // The count of changes beyond `percent` after `lead` ("against X, " or nothing), then each
-// regression and each improvement; `slower` when there is a regression.
+// regression and each improvement, then in one line the sizes that could not be judged.
 void addChangesBeyond(const std::string& lead, double percent,
                       const std::vector<std::string>& regressions,
-                      const std::vector<std::string>& improvements, std::vector<std::string>& lines,
-                      bool& slower) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%sbeyond %g %%: %zu slower, %zu faster", lead.c_str(),
-                  percent, regressions.size(), improvements.size());
+                      const std::vector<std::string>& improvements, const Unjudged& unjudged,
+                      std::vector<std::string>& lines, GateOutcome& gate) {
+    std::size_t notJudged = 0;
+    std::string which;
+    for (const auto& [who, sizes] : unjudged) {
+        notJudged += sizes.size();
+        which += (which.empty() ? "" : "; ") + who + " at " + countList(sizes, 5);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%sbeyond %g %%: %zu slower, %zu faster, %zu not judged",
+                  lead.c_str(), percent, regressions.size(), improvements.size(), notJudged);
     lines.push_back(line);
     lines.insert(lines.end(), regressions.begin(), regressions.end());
     lines.insert(lines.end(), improvements.begin(), improvements.end());
-    slower = !regressions.empty();
+    if (notJudged > 0) {
+        lines.push_back("  not judged (too few batches there, or times that cannot be times): " +
+                        which);
+    }
+    gate.slower = !regressions.empty();
+    gate.unjudged = static_cast<int>(notJudged);
 }
 
 }  // namespace
 
 std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAnalysis& a,
-                                             double percent, bool& slower) {
+                                             double percent, GateOutcome& gate) {
     std::vector<std::string> lines, regressions, improvements;
+    Unjudged unjudged;
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (static_cast<int>(i) == a.reference) continue;
+        addUnjudged(r.routines[i].name, r.sizes, a.relative[i], unjudged);
         for (std::size_t k = 0; k < r.sizes.size(); ++k) {
             const SizeVerdict& v = a.relative[i][k];
             if (changedBeyond(v, percent, true))
@@ -245,12 +340,12 @@ std::vector<std::string> relativeChangeLines(const RunRecord& r, const RecordAna
         }
     }
     addChangesBeyond("against " + r.routines[a.reference].name + ", ", percent, regressions,
-                     improvements, lines, slower);
+                     improvements, unjudged, lines, gate);
     return lines;
 }
 
 std::vector<std::string> comparisonLines(const ComparisonSet& set,
-                                         const std::optional<double>& percent, bool& slower) {
+                                         const std::optional<double>& percent, GateOutcome& gate) {
     std::vector<std::string> lines;
     for (const RunComparison& c : set.comparisons) {
         const std::string divided = c.yardstick == "calibration" ? "each round's calibration turn"
@@ -268,14 +363,22 @@ std::vector<std::string> comparisonLines(const ComparisonSet& set,
         for (const std::string& caution : c.cautions)
             lines.push_back("  caution: " + caution);
     }
-    slower = false;
+    gate = GateOutcome{};
     if (!percent) return lines;
     std::vector<std::string> regressions, improvements;
+    Unjudged unjudged;
+    for (const RunComparison& c : set.comparisons) {
+        for (const RoutineComparison& rc : c.routines) {
+            // The yardstick against itself is 1 by construction: nothing to judge there.
+            if (rc.routine == c.yardstick) continue;
+            addUnjudged(rc.routine + " in " + c.nextLabel, rc.sizes, rc.verdicts, unjudged);
+        }
+    }
     for (const RoutineChange& c : changesBeyond(set, *percent, true))
         regressions.push_back(changeLine("slower in " + c.run, c.routine, c.size, c.verdict));
     for (const RoutineChange& c : changesBeyond(set, *percent, false))
         improvements.push_back(changeLine("faster in " + c.run, c.routine, c.size, c.verdict));
-    addChangesBeyond("", *percent, regressions, improvements, lines, slower);
+    addChangesBeyond("", *percent, regressions, improvements, unjudged, lines, gate);
     return lines;
 }
 
@@ -311,13 +414,22 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     }
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (!a.waited[i]) continue;
-        std::snprintf(line, sizeof line,
-                      "%s waited: in its median batch its CPU time was %.0f %% of its wall "
-                      "time, so its times are mostly waiting (sleeping, or waiting for other "
-                      "threads)",
-                      r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
+        if (a.fromKernel) {
+            std::snprintf(line, sizeof line,
+                          "%s waited: in its median batch it used the processor %.0f %% of the "
+                          "time other work left it, so its times are mostly its own waiting "
+                          "(sleeping, or waiting for other threads)",
+                          r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
+        } else {
+            std::snprintf(line, sizeof line,
+                          "%s waited: in its median batch its CPU time was %.0f %% of its wall "
+                          "time, so its times are mostly waiting (sleeping, or waiting for other "
+                          "threads)",
+                          r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
+        }
         lines.push_back(line);
     }
+    addLeftThreads(r, a, lines);
     addResolution(r, a, lines);
     if (r.careful && a.neighboursOnly) {
         lines.push_back("of " + std::to_string(r.routines.size()) +

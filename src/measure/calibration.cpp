@@ -2,7 +2,6 @@
 #include "calibration.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "keys.h"
 #include "turn.h"
@@ -14,13 +13,12 @@ Calibration::Calibration()
     fillRandom(keys_.data(), calibrationKeys, calibrationKeys, 1);
 }
 
-double Calibration::time(const std::vector<int>& gaps, clockid_t cpuClock, double& cpuNs) {
+SortTimes Calibration::time(const std::vector<int>& gaps, clockid_t cpuClock, KernelProbe* probe) {
     Turn turn(routine_, calibrationSorts);
+    turn.watch(probe);
     for (int r = 0; r < calibrationSorts; ++r)
         std::copy(keys_.begin(), keys_.end(), turn.allocate(r, calibrationKeys));
-    const TurnTime time = turn.time(calibrationKeys, gaps, cpuClock);
-    cpuNs = time.cpu * 1e9 / calibrationSorts;
-    return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / calibrationSorts;
+    return perSort(turn.time(calibrationKeys, gaps, cpuClock), calibrationSorts);
 }
 
 }  // namespace kestrova

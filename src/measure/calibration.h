@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "routine.h"
+#include "turn.h"
 
 namespace kestrova {
 
 class Calibration {
 public:
     Calibration();
-    // Nanoseconds per sort of one calibration turn, its CPU time per sort in `cpuNs`.
-    double time(const std::vector<int>& gaps, clockid_t cpuClock, double& cpuNs);
+    // One calibration turn's times per sort, with the kernel's accounts when `probe` is given.
+    SortTimes time(const std::vector<int>& gaps, clockid_t cpuClock, KernelProbe* probe);
 
 private:
     Routine routine_;

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -107,6 +108,8 @@ RunEnd RunLoop::run() {
                                                             : nullptr);
         }
         keys_ = &*keys;
+        probe_.reset(plan_.kernelEvidence ? new KernelProbe : nullptr);
+        threadsLeft_.assign(plan_.routines.size(), 0);
         sink_.started(seed_, sizes_);
         if (rounds) {
             shuffledRounds();
@@ -139,10 +142,11 @@ Completion RunLoop::completion(RunEnd why) const {
     return kept;
 }
 
-double RunLoop::timeTurn(int i, int k, int batch, int reps, clockid_t clock, double& cpuNs) {
+SortTimes RunLoop::timeTurn(int i, int k, int batch, int reps, clockid_t clock) {
     const int size = sizes_[k];
     const Routine& routine = plan_.routines[i];
     Turn turn(routine, reps, guarded_[i].get());
+    turn.watch(probe_.get());
     std::vector<KeyPrint> prints;
     keys_->fill(turn, k, batch, plan_.checkResults ? &prints : nullptr);
     sink_.turnStarts(i, k);
@@ -153,8 +157,18 @@ double RunLoop::timeTurn(int i, int k, int batch, int reps, clockid_t clock, dou
     } else {
         checkGuards(turn, routine, size);
     }
-    cpuNs = time.cpu * 1e9 / reps;
-    return static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / reps;
+    threadsLeft_[i] += std::max(0, time.evidence.threadsLeft);
+    return perSort(time, reps);
+}
+
+MeasuredTurn RunLoop::timeUntilClean(int i, int k, int batch, int reps, clockid_t clock) {
+    SortTimes t = timeTurn(i, k, batch, reps, clock);
+    int reruns = 0;
+    for (; reruns < maxReruns && worthRerunning(t.loss(), t.wallNs, t.wallNs * reps); ++reruns)
+        t = timeTurn(i, k, batch, reps, clock);
+    MeasuredTurn measured{i, k, batch, t.wallNs, t.cpuNs, reruns, t.evidence, threadsLeft_[i]};
+    threadsLeft_[i] = 0;
+    return measured;
 }
 
 void RunLoop::sizeBySize() {
@@ -178,16 +192,16 @@ void RunLoop::measureSize(int reps) {
     sink_.sizeStarts(k);
     const int builtins = static_cast<int>(builtinTable().size());
     for (int i = 0; i < static_cast<int>(plan_.routines.size()); ++i) {
-        double cpu = 0;
         // Elapsed time, not processor time: what a user waits for. Every repetition lies in one
         // interval, so a short sort is not lost below the clock's resolution.
-        const double wall = timeTurn(i, k, 0, reps, CLOCK_PROCESS_CPUTIME_ID, cpu);
+        const SortTimes t = timeTurn(i, k, 0, reps, CLOCK_PROCESS_CPUTIME_ID);
         const Routine& r = plan_.routines[i];
         // Each routine's line and record as its turn ends; a plug-in continues the sort indices
         // after the five.
         console_.progress("  Done with sort %d after %f seconds. \n",
-                          r.sortIndex >= 0 ? r.sortIndex : builtins + i, wall * 1e-9);
-        sink_.turnMeasured({i, k, 0, wall, cpu, 0});
+                          r.sortIndex >= 0 ? r.sortIndex : builtins + i, t.wallNs * 1e-9);
+        sink_.turnMeasured({i, k, 0, t.wallNs, t.cpuNs, 0, t.evidence, threadsLeft_[i]});
+        threadsLeft_[i] = 0;
     }
 }
 
@@ -207,8 +221,7 @@ void RunLoop::shuffledRounds() {
     const auto warmStart = std::chrono::steady_clock::now();
     double warmed = 0;
     for (std::size_t t = 0; !first.empty() && plan_.warmUp > 0; t = (t + 1) % first.size()) {
-        double cpu = 0;
-        timeTurn(first[t].routine, first[t].size, 0, reps, cpuClock, cpu);
+        timeTurn(first[t].routine, first[t].size, 0, reps, cpuClock);
         warmed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
         if (warmed >= plan_.warmUp) break;
@@ -225,21 +238,18 @@ void RunLoop::shuffledRounds() {
         const std::size_t calibrateAt = places.below(static_cast<std::uint32_t>(order.size() + 1));
         for (std::size_t t = 0; t <= order.size(); ++t) {
             if (t == calibrateAt && plan_.calibrate) {
-                double cpu = 0;
-                double wall = calibration->time(gaps_, cpuClock, cpu);
-                for (int again = 0; again < maxReruns && preempted(wall, cpu); ++again)
-                    wall = calibration->time(gaps_, cpuClock, cpu);
+                // The yardstick is judged by the same evidence as every turn it divides.
+                SortTimes c = calibration->time(gaps_, cpuClock, probe_.get());
+                const double turnNs = c.wallNs * calibrationSorts;
+                for (int again = 0; again < maxReruns && worthRerunning(c.loss(), c.wallNs, turnNs);
+                     ++again)
+                    c = calibration->time(gaps_, cpuClock, probe_.get());
                 stopIfInterrupted();
-                sink_.calibrated(b, wall, cpu);
+                sink_.calibrated(b, c.wallNs, c.cpuNs, c.evidence);
             }
             if (t == order.size()) break;
             const Slot& s = order[t];
-            double cpu = 0;
-            double wall = timeTurn(s.routine, s.size, b, reps, cpuClock, cpu);
-            int reruns = 0;
-            for (; reruns < maxReruns && preempted(wall, cpu); ++reruns)
-                wall = timeTurn(s.routine, s.size, b, reps, cpuClock, cpu);
-            sink_.turnMeasured({s.routine, s.size, b, wall, cpu, reruns});
+            sink_.turnMeasured(timeUntilClean(s.routine, s.size, b, reps, cpuClock));
             progress.turnDone();
         }
         completeRounds_ = b + 1;

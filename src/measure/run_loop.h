@@ -16,6 +16,7 @@
 #include "preemption.h"
 #include "routine.h"
 #include "sink.h"
+#include "turn.h"
 
 namespace kestrova {
 
@@ -39,6 +40,9 @@ struct RunPlan {
     bool calibrate = false;
     // Shell sort's gaps; null: shellGaps(). The control window hands its own list.
     const std::vector<int>* gaps = nullptr;
+    // The kernel's accounts read around every turn (kernel_probe.h), so that each turn says why
+    // it lost time. The control window times as it always did, by the clocks alone.
+    bool kernelEvidence = false;
     // Where the rounds' progress goes (null: nowhere), as a bar or as a line per round.
     std::FILE* progress = nullptr;
     bool progressBar = false;
@@ -70,8 +74,11 @@ private:
     void sizeBySize();
     void shuffledRounds();
     void count(int k);
-    // Nanoseconds per sort of routine i's turn at size index k; its CPU time per sort in cpuNs.
-    double timeTurn(int i, int k, int batch, int reps, clockid_t clock, double& cpuNs);
+    // Routine i's turn at size index k, per sort.
+    SortTimes timeTurn(int i, int k, int batch, int reps, clockid_t clock);
+    // Routine i's turn timed, and again while other work disturbed it (at most maxReruns times):
+    // the turn that counts, with its reruns.
+    MeasuredTurn timeUntilClean(int i, int k, int batch, int reps, clockid_t clock);
     Completion completion(RunEnd why) const;
 
     const RunPlan& plan_;
@@ -84,6 +91,9 @@ private:
     std::vector<int> sizes_;
     std::uint32_t seed_ = 0;
     class KeySource* keys_ = nullptr;  // while run() lasts
+    std::unique_ptr<KernelProbe> probe_;  // with kernelEvidence, made by the thread that measures
+    // Per routine, the threads its turns left running that no handed-on turn has counted yet.
+    std::vector<int> threadsLeft_;
     int current_ = -1;                 // size index in progress, size by size
     int completeSizes_ = 0;
     int completeRounds_ = 0;

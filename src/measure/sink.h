@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "preemption.h"
+
 namespace kestrova {
 
 // How a run ended.
@@ -19,6 +21,10 @@ struct MeasuredTurn {
     double wallNs = 0;
     double cpuNs = 0;
     int reruns = 0;  // times this turn ran again because other work interrupted it
+    KernelEvidence evidence;  // of the run that counts; unknown where nothing read the kernel
+    // Threads the routine's turns left running since its last turn was handed on (a plug-in
+    // that forgot to join them), counted from the kernel's accounts.
+    int threadsLeft = 0;
 };
 
 // What a run that stopped early keeps: the first `sizes` sizes (size by size), or the first
@@ -47,8 +53,10 @@ public:
     virtual void countMeasured(int /*routine*/, int /*k*/, long long /*count*/) {}
     // A careful run's warm-up is over.
     virtual void warmedUp(double /*seconds*/) {}
-    // Round `round`'s calibration turn: nanoseconds per sort, wall and CPU (calibration.h).
-    virtual void calibrated(int /*round*/, double /*wallNs*/, double /*cpuNs*/) {}
+    // Round `round`'s calibration turn: nanoseconds per sort, wall and CPU, and the kernel's
+    // evidence (calibration.h).
+    virtual void calibrated(int /*round*/, double /*wallNs*/, double /*cpuNs*/,
+                            const KernelEvidence& /*evidence*/) {}
     virtual void roundDone(int /*round*/) {}
     // The run stopped before its end: keep what `kept` says, drop the rest.
     virtual void stopped(const Completion& kept) = 0;

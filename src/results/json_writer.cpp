@@ -48,6 +48,20 @@ Json fitJson(const GrowthFit& fit) {
     return j;
 }
 
+// A batch's kernel evidence, as fields beside its times (in the file's unit, per sort); nothing
+// where the run read none.
+void addEvidence(Json& j, const KernelEvidence& e) {
+    if (!e.known()) return;
+    j["run_queue_time"] = e.runQueueNs;
+    j["other_threads_time"] = e.otherThreadsNs;
+    j["steal_time"] = e.stealNs;
+    if (e.voluntarySwitches >= 0) {
+        j["voluntary_switches"] = e.voluntarySwitches;
+        j["involuntary_switches"] = e.involuntarySwitches;
+    }
+    j["other_threads"] = e.otherThreads;
+}
+
 Json contextJson(const RunRecord& r) {
     const MachineInfo& m = r.machine;
     Json c;
@@ -104,6 +118,18 @@ Json contextJson(const RunRecord& r) {
                              "cpu_time: the measuring process's CPU clock, all its threads"
                            : "real_time: steady_clock per batch; cpu_time: the measuring "
                              "process's CPU clock";
+    const bool evidence = !r.points.empty() && !r.points[0].empty() &&
+                          !r.points[0][0].evidence.empty();
+    if (evidence)
+        c["kernel_evidence"] =
+        "run_queue_time: the measuring thread waited for a processor (schedstat); "
+        "other_threads_time: CPU time of the process's other threads; steal_time: the "
+        "hypervisor's; voluntary_switches and involuntary_switches: getrusage, per batch";
+    Json left = Json::object();
+    for (const RecordRoutine& routine : r.routines) {
+        if (routine.threadsLeft > 0) left[routine.name] = routine.threadsLeft;
+    }
+    if (!left.empty()) c["threads_left"] = left;
     c["malloc_keeps_freed_memory"] = r.mallocKeepsFreedMemory;
     return c;
 }
@@ -144,6 +170,7 @@ void addEntries(const RunRecord& r, const RecordAnalysis& a, std::size_t i, std:
         e["real_time"] = p.wall[b];
         e["cpu_time"] = p.cpu[b];
         e["time_unit"] = jsonTimeUnit;
+        if (static_cast<std::size_t>(b) < p.evidence.size()) addEvidence(e, p.evidence[b]);
         add(e);
     }
     if (batches > 1) {
@@ -222,6 +249,16 @@ Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
         tail["calibration"] = {{"routine", calibrationRoutine},  {"keys", calibrationKeys},
                                {"sorts", calibrationSorts},      {"time_unit", jsonTimeUnit},
                                {"real_time", r.calibrationWall}, {"cpu_time", r.calibrationCpu}};
+        if (r.calibrationEvidence.size() == r.calibrationWall.size() &&
+            r.calibrationEvidence.front().known()) {
+            Json evidence = Json::array();
+            for (const KernelEvidence& e : r.calibrationEvidence) {
+                Json j = Json::object();
+                addEvidence(j, e);
+                evidence.push_back(j);
+            }
+            tail["calibration"]["evidence"] = evidence;
+        }
     }
     tail["disturbance"] = {{"lost_share", a.lostShare},
                            {"points", a.points},

@@ -20,6 +20,11 @@ RecordRoutine recordRoutine(const std::string& name) {
     return {b.name, b.column, b.label, index};
 }
 
+TurnLoss batchLoss(const PointRecord& p, std::size_t b) {
+    const double cpu = b < p.cpu.size() ? p.cpu[b] : p.wall[b];
+    return turnLoss(p.wall[b], cpu, b < p.evidence.size() ? p.evidence[b] : KernelEvidence{});
+}
+
 double RunRecord::recorded(int routine, int size) const {
     const std::vector<double>& walls = points[routine][size].wall;
     return walls.size() == 1 ? walls[0] : median(walls);

@@ -10,6 +10,7 @@
 
 #include "inputs.h"
 #include "machine.h"
+#include "preemption.h"
 #include "routine.h"
 
 namespace kestrova {
@@ -20,6 +21,7 @@ struct RecordRoutine {
     std::string column;  // the CSV's: "insertion_sort", or the plug-in's name
     std::string label;   // legends' and tables': "Insertion Sort", or the plug-in's name
     int sortIndex = -1;  // its place among the five; -1 for a plug-in
+    int threadsLeft = 0;  // threads its turns left running in the measuring process
 };
 
 // The routine as the outputs name it.
@@ -30,9 +32,16 @@ RecordRoutine recordRoutine(const std::string& name);
 // One routine at one size.
 struct PointRecord {
     std::vector<double> wall, cpu;  // nanoseconds per sort, one per batch, in the order run
+    // The kernel's accounts of each batch, in the same order; empty where the run read none (the
+    // control window, files of older versions).
+    std::vector<KernelEvidence> evidence;
     long long count = -1;           // the counting twin's tally; -1 when not counted
     int reruns = 0;                 // turns run again because other work interrupted them
 };
+
+// Batch b of a point judged: where its time went, by the kernel's evidence where the record has
+// it, by the clocks' difference where it has not.
+TurnLoss batchLoss(const PointRecord& p, std::size_t b);
 
 struct RunRecord {
     RunInputs inputs;  // with the seed the run took
@@ -57,6 +66,7 @@ struct RunRecord {
     // files of runs that had none): the yardstick of runs compared across days. The turn is the
     // same in every run (routine.h).
     std::vector<double> calibrationWall, calibrationCpu;
+    std::vector<KernelEvidence> calibrationEvidence;  // as a point's; may be empty
     // The record bounds a saved run stored, which --png draws with as the run did.
     std::optional<std::array<double, 3>> storedBounds;  // max, min, min non-zero (seconds)
 

@@ -10,21 +10,22 @@ namespace kestrova {
 
 namespace {
 
-// Growth from the wall times' medians, or from the CPU times' where other work disturbed the
-// wall times: CPU time is not lengthened by waiting for the processor.
+// Growth from the wall times' medians, or from the on-processor times' where other work
+// disturbed the wall times: time on the processor is not lengthened by waiting for it.
 void fitRoutine(const RunRecord& r, std::size_t i, RecordAnalysis& a) {
     const std::vector<double> n(r.sizes.begin(), r.sizes.end());
     std::vector<double> times, noise, cpuTimes, cpuNoise, counts;
     bool haveCpu = true;
     for (std::size_t k = 0; k < r.sizes.size(); ++k) {
         const PointRecord& p = r.points[i][k];
+        const std::vector<double>& onProcessor = a.quality[i][k].onProcessor;
         times.push_back(a.stats[i][k].median);  // the time recorded: the median batch
         if (p.wall.size() > 1) noise.push_back(medianLogError(p.wall));
-        if (p.cpu.empty()) {
+        if (p.cpu.empty() || onProcessor.empty()) {
             haveCpu = false;
         } else {
-            cpuTimes.push_back(median(p.cpu));
-            if (p.cpu.size() > 1) cpuNoise.push_back(medianLogError(p.cpu));
+            cpuTimes.push_back(median(onProcessor));
+            if (onProcessor.size() > 1) cpuNoise.push_back(medianLogError(onProcessor));
         }
         counts.push_back(static_cast<double>(p.count));
     }
@@ -61,12 +62,71 @@ std::vector<std::pair<int, int>> comparedPairs(const RunRecord& r, const RecordA
     return pairs;
 }
 
-// The batches of routine i, size by size.
-std::vector<std::vector<double>> batchesOf(const RunRecord& r, std::size_t i) {
-    std::vector<std::vector<double>> batches;
-    for (const PointRecord& p : r.points[i])
-        batches.push_back(p.wall);
-    return batches;
+// Routine y against routine x at every size: wall times where both points are undisturbed, and
+// where either is, both routines' on-processor times, so that the two sides stand on one basis.
+std::vector<SizeVerdict> verdictsBetween(const RunRecord& r, const RecordAnalysis& a, int x,
+                                         int y) {
+    std::vector<std::vector<double>> first, second;
+    std::vector<bool> onProcessor;
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        const PointQuality &p = a.quality[x][k], &q = a.quality[y][k];
+        const bool cpu = (p.disturbed || q.disturbed) && !p.onProcessor.empty() &&
+                         !q.onProcessor.empty();
+        first.push_back(cpu ? p.onProcessor : r.points[x][k].wall);
+        second.push_back(cpu ? q.onProcessor : r.points[y][k].wall);
+        onProcessor.push_back(cpu);
+    }
+    std::vector<SizeVerdict> verdicts = verdictsAcrossSizes(first, second);
+    for (std::size_t k = 0; k < verdicts.size(); ++k)
+        verdicts[k].onProcessor = onProcessor[k] && x != y;
+    return verdicts;
+}
+
+// A batch's share of CPU time in the time the routine had for itself: its wall time less what
+// the kernel says other work took from it. A routine preempted two thirds of the time by other
+// programs still used the processor throughout the time it had; one that sleeps did not. Without
+// the kernel's evidence the clocks cannot tell the two apart, and the whole wall time counts.
+double cpuShareOf(const PointRecord& p, std::size_t b) {
+    const TurnLoss loss = batchLoss(p, b);
+    const double own = p.wall[b] - (loss.fromKernel ? loss.preemptedNs : 0.0);
+    return own > 0 ? p.cpu[b] / own : 1.0;
+}
+
+// Why a run's points fell into two speed states, from its own evidence: the calibration turns of
+// the rounds of the slower batches were slow too (the machine itself ran slower), or those
+// batches lost the processor to other work, or neither.
+void speedCause(const RunRecord& r, RecordAnalysis& a) {
+    if (a.twoSpeedPoints == 0) return;
+    int slow = 0, slowCalibration = 0, disturbed = 0;
+    const bool calibrated = r.calibrationWall.size() == static_cast<std::size_t>(r.batches) &&
+                            r.batches >= 2;
+    const double typical = calibrated ? median(r.calibrationWall) : 0;
+    const double threshold = 1 + (a.speedStep - 1) / 2;
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        if (a.waited[i]) continue;
+        for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+            const PointQuality& q = a.quality[i][k];
+            if (!q.twoSpeeds) continue;
+            for (int b : q.slowBatches) {
+                ++slow;
+                if (batchLoss(r.points[i][k], static_cast<std::size_t>(b)).disturbed())
+                    ++disturbed;
+                if (calibrated && r.calibrationWall[static_cast<std::size_t>(b)] >=
+                                      typical * threshold)
+                    ++slowCalibration;
+            }
+        }
+    }
+    a.slowBatches = slow;
+    a.slowBatchesSlowCalibration = slowCalibration;
+    a.slowBatchesDisturbed = disturbed;
+    if (calibrated && 2 * slowCalibration >= slow) {
+        a.speedCause = SpeedCause::machine;
+    } else if (2 * disturbed >= slow) {
+        a.speedCause = SpeedCause::otherWork;
+    } else if (calibrated) {
+        a.speedCause = SpeedCause::notTheMachine;
+    }
 }
 
 }  // namespace
@@ -90,6 +150,7 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     a.countFits.assign(routines, {});
     a.fitFromCpu.assign(routines, false);
     a.disturbedPoints.assign(routines, 0);
+    a.otherThreadPoints.assign(routines, 0);
 
     // Who waited: their own CPU share, against the run's. The median batch's share, not the share
     // of all batches together: on a busy machine one batch that lost the processor for long can
@@ -98,7 +159,7 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
         std::vector<double> shares;
         for (const PointRecord& p : r.points[i]) {
             for (std::size_t b = 0; b < p.wall.size() && b < p.cpu.size(); ++b) {
-                if (p.wall[b] > 0) shares.push_back(p.cpu[b] / p.wall[b]);
+                if (p.wall[b] > 0) shares.push_back(cpuShareOf(p, b));
             }
         }
         a.cpuShare.push_back(shares.empty() ? 1.0 : median(shares));
@@ -114,12 +175,14 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
         for (std::size_t k = 0; k < sizes; ++k) {
             const PointRecord& p = r.points[i][k];
             a.stats[i].push_back(aggregate(p.wall));
-            PointQuality q = pointQuality(p.wall, p.cpu);
+            PointQuality q = pointQuality(p.wall, p.cpu, p.evidence);
             // A routine that waits is slowed by itself, not by other work.
             if (a.waited[i]) q.disturbed = false;
+            a.fromKernel = a.fromKernel && q.fromKernel;
             a.quality[i].push_back(q);
             if (a.waited[i]) continue;
             ++a.points;
+            if (q.disturbed && 2 * q.otherThreads >= q.batches) ++a.otherThreadPoints[i];
             a.batchesRecorded += q.batches;
             a.batchesPreempted += q.preempted;
             if (q.disturbed) {
@@ -132,12 +195,13 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
             }
             for (std::size_t b = 0; b < p.wall.size() && b < p.cpu.size(); ++b) {
                 total += p.wall[b];
-                lost += std::max(0.0, p.wall[b] - p.cpu[b]);
+                lost += batchLoss(p, b).preemptedNs;
             }
         }
     }
     a.lostShare = total > 0 ? lost / total : 0;
     if (!steps.empty()) a.speedStep = median(steps);
+    speedCause(r, a);
     for (std::size_t i = 0; i < routines; ++i)
         fitRoutine(r, i, a);
 
@@ -158,7 +222,7 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     a.fastest.assign(sizes, -1);
     if (r.careful && r.batches >= minVerdictBatches) {
         for (const auto& [x, y] : pairs)
-            a.pairs.push_back({x, y, verdictsAcrossSizes(batchesOf(r, x), batchesOf(r, y))});
+            a.pairs.push_back({x, y, verdictsBetween(r, a, x, y)});
         for (std::size_t k = 0; k < sizes; ++k) {
             // The least median, if every comparison it is in says it is faster there.
             int best = -1;
@@ -187,9 +251,8 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
 
     if (reference >= 0 && reference < static_cast<int>(routines)) {
         a.reference = reference;
-        const std::vector<std::vector<double>> base = batchesOf(r, reference);
         for (std::size_t i = 0; i < routines; ++i)
-            a.relative.push_back(verdictsAcrossSizes(base, batchesOf(r, i)));
+            a.relative.push_back(verdictsBetween(r, a, reference, static_cast<int>(i)));
     }
     return a;
 }

@@ -19,6 +19,14 @@ namespace kestrova {
 // times, so that the cost stays linear in routines x sizes.
 constexpr std::size_t allPairsUpTo = 16;
 
+// Why a run's points fell into two speed states, as its own evidence says.
+enum class SpeedCause {
+    unknown,        // no calibration turns to tell, and no evidence of other work either
+    machine,        // the calibration turns of those rounds were slow too
+    otherWork,      // the slower batches lost the processor to other work
+    notTheMachine,  // the calibration turns of those rounds were not slower, nor other work seen
+};
+
 struct RecordAnalysis {
     std::vector<std::vector<Aggregates>> stats;      // [routine][size], nanoseconds
     std::vector<std::vector<PointQuality>> quality;  // [routine][size]
@@ -27,6 +35,11 @@ struct RecordAnalysis {
     // the medians of its CPU times instead (which other work does not lengthen).
     std::vector<bool> fitFromCpu;
     std::vector<int> disturbedPoints;  // per routine
+    // Per routine, disturbed points most of whose batches shared the processor with threads left
+    // running in the measuring process (by a routine's turns: RecordRoutine::threadsLeft).
+    std::vector<int> otherThreadPoints;
+    // Every point was judged by the kernel's evidence, not by the clocks' difference alone.
+    bool fromKernel = true;
     // Per pair of routines (first < second, in the record's order), the sizes where their
     // min-max ranges over the batches overlap. Careful runs only; all pairs up to allPairsUpTo
     // routines, neighbours in the order of their times beyond.
@@ -47,6 +60,10 @@ struct RecordAnalysis {
     double lostShare = 0;
     int points = 0, disturbed = 0, twoSpeedPoints = 0;
     double speedStep = 1;
+    SpeedCause speedCause = SpeedCause::unknown;
+    // Of the batches in the slower speed states: how many, in rounds whose calibration turn was
+    // slow too, and disturbed by other work.
+    int slowBatches = 0, slowBatchesSlowCalibration = 0, slowBatchesDisturbed = 0;
     int batchesRecorded = 0, batchesPreempted = 0;
 
     // Careful runs of at least minVerdictBatches batches: each compared pair, the second against

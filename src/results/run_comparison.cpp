@@ -23,17 +23,35 @@ std::map<int, int> sizeIndex(const RunRecord& r) {
     return at;
 }
 
+// A calibration turn judged as a batch is: by its kernel evidence where the run kept it.
+TurnLoss calibrationLoss(const RunRecord& r, std::size_t b) {
+    return turnLoss(r.calibrationWall[b], r.calibrationCpu[b],
+                    b < r.calibrationEvidence.size() ? r.calibrationEvidence[b] : KernelEvidence{});
+}
+
 // Batches of routine i at size index k divided, round by round, by the yardstick's: the
-// calibration turn of that round, or routine y's batch at the same size and round.
+// calibration turn of that round, or routine y's batch at the same size and round. Where other
+// work disturbed either of the two, the round divides their on-processor times instead, which
+// waiting for the processor does not lengthen; `onProcessor` counts those rounds.
 std::vector<double> dividedBatches(const RunRecord& r, int i, int k, const std::string& yardstick,
-                                   int y) {
-    const std::vector<double>& wall = r.points[i][k].wall;
-    if (yardstick == "none") return wall;
-    const std::vector<double>& by =
-        yardstick == "calibration" ? r.calibrationWall : r.points[y][k].wall;
+                                   int y, int& onProcessor) {
+    const PointRecord& p = r.points[i][k];
+    if (yardstick == "none") return p.wall;
+    const bool calibration = yardstick == "calibration";
+    const std::size_t rounds = calibration ? r.calibrationWall.size() : r.points[y][k].wall.size();
     std::vector<double> divided;
-    for (std::size_t b = 0; b < wall.size() && b < by.size(); ++b) {
-        if (by[b] > 0) divided.push_back(wall[b] / by[b]);
+    for (std::size_t b = 0; b < p.wall.size() && b < rounds; ++b) {
+        const TurnLoss mine = batchLoss(p, b);
+        const TurnLoss by = calibration ? calibrationLoss(r, b) : batchLoss(r.points[y][k], b);
+        const double byWall = calibration ? r.calibrationWall[b] : r.points[y][k].wall[b];
+        double ratio = byWall > 0 ? p.wall[b] / byWall : 0;
+        if ((mine.disturbed() || by.disturbed()) && by.onProcessorNs > 0) {
+            ratio = mine.onProcessorNs / by.onProcessorNs;
+            ++onProcessor;
+        }
+        // A ratio that is no ratio (a time of 0 somewhere) stays in, to be left out and counted
+        // where the sizes are tested.
+        divided.push_back(ratio);
     }
     return divided;
 }
@@ -54,6 +72,17 @@ void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c)
             c.cautions.push_back(label + " has " + std::to_string(r->batches) + " batch" +
                                  (r->batches == 1 ? "" : "es") +
                                  " per point: no test is possible there, and none is guessed");
+        }
+        if (c.yardstick == "calibration") {
+            int disturbed = 0;
+            for (std::size_t b = 0; b < r->calibrationWall.size(); ++b)
+                disturbed += calibrationLoss(*r, b).disturbed() ? 1 : 0;
+            if (disturbed > 0) {
+                c.cautions.push_back(
+                    "other work disturbed the calibration turn of " + std::to_string(disturbed) +
+                    " of the " + std::to_string(r->calibrationWall.size()) + " rounds of " +
+                    label + ": those rounds divide on-processor times, not wall times");
+            }
         }
         const long long turns = r->turns();
         if (turns > 0 && 10 * r->reruns > turns) {
@@ -121,6 +150,7 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
         rc.routine = name;
         rc.label = base.routines[i].label;
         std::vector<std::vector<double>> a, b;
+        std::vector<bool> onProcessorAt;
         std::set<int> seen;
         for (std::size_t k = 0; k < base.sizes.size(); ++k) {
             const int size = base.sizes[k];
@@ -129,12 +159,16 @@ bool compareRuns(const RunRecord& base, const RunRecord& next, const std::string
             rc.sizes.push_back(size);
             rc.base.push_back(base.recorded(static_cast<int>(i), static_cast<int>(k)));
             rc.next.push_back(next.recorded(j, there->second));
-            a.push_back(
-                dividedBatches(base, static_cast<int>(i), static_cast<int>(k), c.yardstick, yBase));
-            b.push_back(dividedBatches(next, j, there->second, c.yardstick, yNext));
+            int onProcessor = 0;
+            a.push_back(dividedBatches(base, static_cast<int>(i), static_cast<int>(k), c.yardstick,
+                                       yBase, onProcessor));
+            b.push_back(dividedBatches(next, j, there->second, c.yardstick, yNext, onProcessor));
+            onProcessorAt.push_back(onProcessor > 0);
         }
         if (rc.sizes.empty()) continue;
         rc.verdicts = verdictsAcrossSizes(a, b);
+        for (std::size_t k = 0; k < rc.verdicts.size(); ++k)
+            rc.verdicts[k].onProcessor = onProcessorAt[k];
         // With no yardstick, or against itself, the ratio stands and no verdict is given.
         if (c.yardstick == "none" || name == c.yardstick) {
             for (SizeVerdict& v : rc.verdicts)

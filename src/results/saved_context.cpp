@@ -169,6 +169,16 @@ void readContext(const Json& json, RunRecord& r) {
         r.mallocKeepsFreedMemory = c["malloc_keeps_freed_memory"].get<bool>();
     });
     readRoutines(c, r);
+    optional(c, "threads_left", [&] {
+        const Json& left = c["threads_left"];
+        if (!left.is_object()) refuse("the context's \"threads_left\" is not an object");
+        for (const auto& item : left.items()) {
+            const int i = r.routineIndex(item.key());
+            if (i < 0) refuse("the context's \"threads_left\" names no routine of the run");
+            r.routines[i].threadsLeft = static_cast<int>(
+                integer(left, item.key().c_str(), "the context's \"threads_left\"", 0, INT_MAX));
+        }
+    });
     checkInputs(r);
 }
 
@@ -191,6 +201,15 @@ void readCalibration(const Json& json, RunRecord& r) {
     };
     times("real_time", r.calibrationWall);
     times("cpu_time", r.calibrationCpu);
+    optional(c, "evidence", [&] {
+        const Json& list = c["evidence"];
+        if (!list.is_array() || list.size() != r.calibrationWall.size())
+            refuse(where + "'s \"evidence\" is not one object per round");
+        for (const Json& e : list) {
+            if (!e.is_object()) refuse(where + "'s \"evidence\" holds something not an object");
+            r.calibrationEvidence.push_back(evidence(e, where + "'s evidence", scale));
+        }
+    });
 }
 
 void readBounds(const Json& json, RunRecord& r) {

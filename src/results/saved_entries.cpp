@@ -46,6 +46,7 @@ void Entries::take(const Json& e) {
     }
     if (runType != "iteration") refuse(where + "'s run_type \"" + runType + "\" is unknown");
     if (real < 0 || cpu < 0) refuse(where + " has a negative time");
+    const KernelEvidence kernel = evidence(e, where, scale);
     const int b = repetitions == 1
                       ? 0
                       : static_cast<int>(integer(e, "repetition_index", where, 0, repetitions - 1));
@@ -62,6 +63,8 @@ void Entries::take(const Json& e) {
     slot.batch.push_back(b);
     slot.point.wall.push_back(real);
     slot.point.cpu.push_back(cpu);
+    // Kept only where the run read the kernel: a file of an older version costs nothing more.
+    if (kernel.known()) slot.point.evidence.push_back(kernel);
     if (count >= 0) {
         slot.point.count = count;
         counted_ = true;
@@ -76,15 +79,19 @@ void Entries::order(Slot& slot, const std::string& at) {
     if (!inOrder) {
         std::vector<bool> seen(n, false);
         std::vector<double> wall(n), cpu(n);
+        const bool evidence = slot.point.evidence.size() == n;
+        std::vector<KernelEvidence> kernel(evidence ? n : 0);
         for (std::size_t j = 0; j < n; ++j) {
             const auto b = static_cast<std::size_t>(slot.batch[j]);
             if (seen[b]) refuse(at + " has a batch twice");
             seen[b] = true;
             wall[b] = slot.point.wall[j];
             cpu[b] = slot.point.cpu[j];
+            if (evidence) kernel[b] = slot.point.evidence[j];
         }
         slot.point.wall = std::move(wall);
         slot.point.cpu = std::move(cpu);
+        slot.point.evidence = std::move(kernel);
     }
     slot.batch = std::vector<int>();
 }
@@ -137,6 +144,9 @@ void Entries::fill(RunRecord& r) {
             if (slot.batch.size() < static_cast<std::size_t>(slot.repetitions))
                 refuse(at() + " lacks a batch");
             order(slot, at());
+            // Evidence of some batches and not of others is no run's: it is dropped whole.
+            if (slot.point.evidence.size() != slot.point.wall.size())
+                slot.point.evidence = std::vector<KernelEvidence>();
             if (size >= 0 && slot.size != size)
                 refuse("the routines disagree on size " + std::to_string(k));
             if (r.batches == 0) r.batches = slot.repetitions;

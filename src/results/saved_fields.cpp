@@ -1,4 +1,5 @@
 // One field of a saved run read with its checks: present, of its type, finite, in range.
+#include <climits>
 #include <cmath>
 
 #include "saved_run_parts.h"
@@ -53,6 +54,25 @@ double nanoseconds(const Json& e, const char* key, const std::string& where, dou
     const double ns = number(e, key, where) * scale;
     if (!std::isfinite(ns)) refuse(where + "'s \"" + key + "\" is too large for a time");
     return ns;
+}
+
+KernelEvidence evidence(const Json& e, const std::string& where, double scale) {
+    KernelEvidence k;
+    if (!e.contains("run_queue_time")) return k;
+    const auto time = [&](const char* key) {
+        const double ns = nanoseconds(e, key, where, scale);
+        if (ns < 0) refuse(where + "'s \"" + key + "\" is negative");
+        return ns;
+    };
+    k.runQueueNs = time("run_queue_time");
+    k.otherThreadsNs = time("other_threads_time");
+    k.stealNs = time("steal_time");
+    optional(e, "voluntary_switches", [&] {
+        k.voluntarySwitches = integer(e, "voluntary_switches", where, 0, LLONG_MAX);
+        k.involuntarySwitches = integer(e, "involuntary_switches", where, 0, LLONG_MAX);
+    });
+    k.otherThreads = static_cast<int>(integer(e, "other_threads", where, 0, INT_MAX));
+    return k;
 }
 
 }  // namespace kestrova::saved

@@ -41,6 +41,9 @@ double unitScale(const std::string& unit, const std::string& where);
 // output would write as "inf" or null.
 double nanoseconds(const Json& e, const char* key, const std::string& where, double scale);
 
+// A batch's kernel evidence from the fields beside its times; unknown evidence where it has none.
+KernelEvidence evidence(const Json& e, const std::string& where, double scale);
+
 // The file's "context": the machine, the inputs, the method, the routines and the program.
 void readContext(const Json& json, RunRecord& r);
 // The rounds' calibration turns, where the run had them: one per complete round, positive and

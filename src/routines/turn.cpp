@@ -9,6 +9,15 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+SortTimes perSort(const TurnTime& time, int sorts) {
+    const double n = sorts > 0 ? sorts : 1;
+    SortTimes t;
+    t.wallNs = static_cast<double>(std::chrono::nanoseconds(time.wall).count()) / n;
+    t.cpuNs = time.cpu * 1e9 / n;
+    t.evidence = time.evidence;
+    return t;
+}
+
 Turn::Turn(const Routine& routine, int copies, GuardedArrays* guarded)
     : routine_(routine),
       guarded_(guarded),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guarded_arrays.h"
+#include "kernel_probe.h"
 #include "routine.h"
 
 namespace kestrova {
@@ -42,7 +43,19 @@ private:
 struct TurnTime {
     std::chrono::steady_clock::duration wall;  // elapsed: what a user waits for
     double cpu;                                // seconds of the CPU clock the turn was given
+    KernelEvidence evidence;                   // per sort; unknown without a probe
 };
+
+// One turn's times and evidence per sort: what a run records of it.
+struct SortTimes {
+    double wallNs = 0, cpuNs = 0;
+    KernelEvidence evidence;
+    // Where its time went, by the kernel's evidence or the clocks'.
+    TurnLoss loss() const { return turnLoss(wallNs, cpuNs, evidence); }
+};
+
+// The turn's times divided among its `sorts` copies.
+SortTimes perSort(const TurnTime& time, int sorts);
 
 // Seconds on `clock` now.
 double cpuSeconds(clockid_t clock);
@@ -59,6 +72,8 @@ public:
     double*& result(int r) { return results_[r]; }
     int copies() const { return copies_.size(); }
     // Where copy r's sorted keys are after the turn.
+    // The kernel's accounts read around the timed interval; without a probe there are none.
+    void watch(KernelProbe* probe) { probe_ = probe; }
     const double* sorted(int r) { return results_.size() > 0 ? results_[r] : copies_[r]; }
     // What the turn wrote outside copy r's keys; nothing, for copies that are not guarded.
     GuardDamage damage(int r) const {
@@ -76,19 +91,24 @@ public:
     template <typename SortOne>
     TurnTime timeEach(clockid_t cpuClock, SortOne sortOne) {
         const int reps = copies();
-        // The CPU clock is read outside the elapsed interval.
+        // The kernel's accounts, and then the CPU clock, are read outside the elapsed interval.
+        KernelSample before;
+        if (probe_ != nullptr) before = probe_->sample();
         const double cpuStart = cpuSeconds(cpuClock);
         const auto start = std::chrono::steady_clock::now();
         for (int r = 0; r < reps && !interruptRequested; ++r)
             sortOne(r);
         const auto stop = std::chrono::steady_clock::now();
         const double cpuStop = cpuSeconds(cpuClock);
-        return {stop - start, cpuStop - cpuStart};
+        TurnTime time{stop - start, cpuStop - cpuStart, {}};
+        if (probe_ != nullptr) time.evidence = evidenceBetween(before, probe_->sample(), reps);
+        return time;
     }
 
 private:
     const Routine& routine_;
     GuardedArrays* guarded_;
+    KernelProbe* probe_ = nullptr;
     ArrayHolder owned_, results_;
     std::vector<double*> copies_;
 };

@@ -64,14 +64,10 @@ void PipeSink::turnMeasured(const MeasuredTurn& t) {
     now_.clear();
     quitUnlessTheWorker();
     if (locale_ != static_cast<locale_t>(nullptr)) uselocale(locale_);
-    hold(MessageWriter(MessageType::turn)
-             .i32(t.routine)
-             .i32(t.size)
-             .i32(t.batch)
-             .f64(t.wallNs)
-             .f64(t.cpuNs)
-             .i32(t.reruns)
-             .bytes());
+    MessageWriter m(MessageType::turn);
+    m.i32(t.routine).i32(t.size).i32(t.batch).f64(t.wallNs).f64(t.cpuNs).i32(t.reruns);
+    writeEvidence(m, t.evidence);
+    hold(m.i32(t.threadsLeft).bytes());
 }
 
 void PipeSink::countMeasured(int routine, int k, long long count) {
@@ -82,8 +78,11 @@ void PipeSink::warmedUp(double seconds) {
     hold(MessageWriter(MessageType::warmedUp).f64(seconds).bytes());
 }
 
-void PipeSink::calibrated(int round, double wallNs, double cpuNs) {
-    hold(MessageWriter(MessageType::calibrated).i32(round).f64(wallNs).f64(cpuNs).bytes());
+void PipeSink::calibrated(int round, double wallNs, double cpuNs, const KernelEvidence& evidence) {
+    MessageWriter m(MessageType::calibrated);
+    m.i32(round).f64(wallNs).f64(cpuNs);
+    writeEvidence(m, evidence);
+    hold(m.bytes());
 }
 
 void PipeSink::roundDone(int round) {

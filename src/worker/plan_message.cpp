@@ -12,6 +12,7 @@ std::string encodePlan(const PlanMessage& m) {
         .u32(p.inputs.seed.value_or(0));
     w.i32(static_cast<int>(p.spacing)).i32(static_cast<int>(p.method)).i32(p.batches);
     w.i32(p.counts ? 1 : 0).i32(p.checkResults ? 1 : 0).f64(p.warmUp).i32(p.calibrate ? 1 : 0);
+    w.i32(p.kernelEvidence ? 1 : 0);
     w.i32(m.quiet ? 1 : 0).i32(m.progressBar ? 1 : 0);
     w.u32(static_cast<std::uint32_t>(m.chosen.size()));
     for (int index : m.chosen)
@@ -37,6 +38,7 @@ bool decodePlan(MessageReader& r, PlanMessage& m) {
     p.checkResults = r.i32() != 0;
     p.warmUp = r.f64();
     p.calibrate = r.i32() != 0;
+    p.kernelEvidence = r.i32() != 0;
     m.quiet = r.i32() != 0;
     m.progressBar = r.i32() != 0;
     const std::uint32_t count = r.u32();

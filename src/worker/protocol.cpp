@@ -53,6 +53,23 @@ std::string MessageReader::text() {
     return s;
 }
 
+void writeEvidence(MessageWriter& m, const KernelEvidence& e) {
+    m.f64(e.runQueueNs).f64(e.otherThreadsNs).f64(e.stealNs);
+    m.i64(e.voluntarySwitches).i64(e.involuntarySwitches).i32(e.otherThreads).i32(e.threadsLeft);
+}
+
+KernelEvidence readEvidence(MessageReader& m) {
+    KernelEvidence e;
+    e.runQueueNs = m.f64();
+    e.otherThreadsNs = m.f64();
+    e.stealNs = m.f64();
+    e.voluntarySwitches = m.i64();
+    e.involuntarySwitches = m.i64();
+    e.otherThreads = m.i32();
+    e.threadsLeft = m.i32();
+    return e;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "preemption.h"
+
 namespace kestrova {
 
 constexpr std::uint32_t protocolMagic = 0x4b535457;  // "KSTW"
-constexpr std::uint8_t protocolVersion = 1;
+constexpr std::uint8_t protocolVersion = 2;
 
 enum class MessageType : std::uint8_t {
     // worker -> main
@@ -79,6 +81,10 @@ private:
     std::size_t at_ = 0;
     bool intact_ = true;
 };
+
+// A turn's kernel evidence, field by field in one order both ways.
+void writeEvidence(MessageWriter& m, const KernelEvidence& e);
+KernelEvidence readEvidence(MessageReader& m);
 
 // Writes all of `bytes` to `fd`, going on after interruptions; false when the other end is gone.
 bool writeAll(int fd, const std::string& bytes);

@@ -242,6 +242,8 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
                 t.wallNs = m.f64();
                 t.cpuNs = m.f64();
                 t.reruns = m.i32();
+                t.evidence = readEvidence(m);
+                t.threadsLeft = m.i32();
                 if (m.intact()) sink.turnMeasured(t);
                 break;
             }
@@ -262,7 +264,8 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
                 const int round = m.i32();
                 const double wall = m.f64();
                 const double cpu = m.f64();
-                if (m.intact()) sink.calibrated(round, wall, cpu);
+                const KernelEvidence evidence = readEvidence(m);
+                if (m.intact()) sink.calibrated(round, wall, cpu, evidence);
                 break;
             }
             case MessageType::stopped: {

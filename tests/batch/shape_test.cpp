@@ -55,7 +55,14 @@ const std::set<std::string> measuredFields = {"real_time",
                                               "speed_ratio",
                                               "from",
                                               "pairs",
-                                              "fastest"};
+                                              "fastest",
+                                              "run_queue_time",
+                                              "other_threads_time",
+                                              "steal_time",
+                                              "voluntary_switches",
+                                              "involuntary_switches",
+                                              "other_threads",
+                                              "threads_left"};
 
 // `j` with each measured value replaced by the name of its type.
 Json shapeOf(const Json& j) {
