@@ -179,6 +179,7 @@ std::vector<ReportDifference> differences(const RunRecord& r, const RecordAnalys
                 d.low = direct ? v.ratio.low : 1 / v.ratio.high;
                 d.high = direct ? v.ratio.high : 1 / v.ratio.low;
             }
+            d.onProcessor = v.onProcessor;
             const bool secondFaster = v.verdict == Verdict::faster;  // pair.second takes less
             if (v.verdict == Verdict::alike) {
                 d.faster = Faster::neither;
@@ -288,8 +289,18 @@ ReportPage reportPage(const RunView& run) {
         "of the sorted part, so their tallies grow as n\xC2\xB2 even on ordered keys, where the "
         "timed routines are linear.";
 
-    for (std::size_t i = 0; i < r.routines.size(); ++i)
-        page.verdicts.push_back(verdict(r.routines[i].label, a.timeFits[i]));
+    page.careful = r.careful;
+    for (std::size_t i = 0; i < r.routines.size(); ++i) {
+        std::string sentence = verdict(r.routines[i].label, a.timeFits[i]);
+        if (a.fitFromCpu[i]) {
+            // The table beside it shows wall times: say which time the verdict rests on.
+            sentence += " From on-processor time, not the wall times in the table: other work "
+                        "disturbed " +
+                        std::to_string(a.disturbedPoints[i]) + " of its " +
+                        std::to_string(r.sizes.size()) + " points.";
+        }
+        page.verdicts.push_back(sentence);
+    }
     if (r.counts) {
         for (std::size_t i = 0; i < r.routines.size(); ++i) {
             if (r.routines[i].sortIndex < 0) continue;

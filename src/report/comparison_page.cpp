@@ -220,8 +220,10 @@ void comparison(std::string& out, const ComparisonPage& page, const ComparisonTa
             dagger = dagger || c.disturbed;
     if (dagger)
         element(out, "p",
-                "\xE2\x80\xA0 Other work on the machine interrupted most of the batches behind "
-                "that ratio, in one run or both: it is not to be trusted.",
+                "\xE2\x80\xA0 Other work on the machine interrupted batches behind that ratio, "
+                "or its rounds' yardstick, in one run or both: those rounds are divided by "
+                "their time on the processor, which waiting for it does not lengthen, and the "
+                "wall time a user waits for may differ.",
                 " class=\"note\"");
     out += "<div class=\"scroll\"><table>\n<thead><tr><th scope=\"col\">Keys</th>";
     for (const std::string& name : page.routines)

@@ -81,7 +81,7 @@ std::vector<ReportFact> builtInRoutineNotes() {
     };
 }
 
-std::vector<ReportFact> verdictWords() {
+std::vector<ReportFact> verdictWords(bool careful) {
     return {
         {"n, n log n, n\xC2\xB2",
          "The class whose shape fits the times at every size measured, within their noise: "
@@ -95,10 +95,13 @@ std::vector<ReportFact> verdictWords() {
          "the first cache misses) still outweigh the work that grows with the keys. Larger "
          "sizes show its class."},
         {"above n\xC2\xB2",
-         "Grows faster than n\xC2\xB2 over the sizes measured. Common causes: the keys "
-         "outgrowing a cache part-way (a step up where they no longer fit), other work on the "
-         "machine during the larger sizes, or the processor slowing down as it heats. Run again "
-         "with --careful and look where the step is."},
+         std::string("Grows faster than n\xC2\xB2 over the sizes measured. Common causes: the "
+                     "keys outgrowing a cache part-way (a step up where they no longer fit), "
+                     "other work on the machine during the larger sizes, or the processor "
+                     "slowing down as it heats. ") +
+             (careful ? "Look in the table where the step is, and whether those points are "
+                        "marked as disturbed."
+                      : "Run again with --careful and look where the step is.")},
         {"between n and n log n, between n log n and n\xC2\xB2",
          "No class fits within the noise, and the exponent lies between theirs."},
         {"exponent b \xC2\xB1 e",
@@ -123,7 +126,11 @@ std::string whichIsFasterNote(int batches, int sizes) {
         "brackets. Faster by 12 %% means that the other takes 12 %% longer. \xE2\x80\x9C"
         "Cannot be "
         "told apart\xE2\x80\x9D means no difference larger than the batches' own scatter, "
-        "not that the times are equal.",
+        "not that the times are equal. The interval is each size's own, not corrected across "
+        "the sizes as the test is: it can leave out 1 at a size where the corrected test "
+        "still cannot tell the two apart. Where other work disturbed a point's wall times, the "
+        "two routines are compared by their time on the processor there, and the sentence "
+        "says so.",
         batches, sizes);
     return text;
 }
@@ -136,7 +143,11 @@ std::string changeTestNote() {
            "its 95 % interval. Slower by 25 % means taking 25 % longer, faster by 25 % that "
            "the base run took 25 % longer. \xE2\x80\x9C"
            "Cannot tell\xE2\x80\x9D means no change larger than the "
-           "batches' scatter, not that nothing changed.";
+           "batches' scatter, not that nothing changed. The interval is each size's own, not "
+           "corrected across the sizes as the test is, so it can leave out 1 where the test "
+           "cannot tell. Where other work disturbed a batch or its round's yardstick, that "
+           "round divides the two times on the processor instead of the wall times, and the "
+           "table marks the size.";
 }
 
 }  // namespace kestrova

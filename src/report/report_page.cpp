@@ -172,6 +172,9 @@ void whichIsFaster(std::string& out, const ReportPage& page) {
                     element(out, "li",
                             differenceSentence(d, page.routines,
                                                forms[std::minmax(d.first, d.second)]) +
+                                (d.onProcessor ? ", from on-processor time: other work disturbed "
+                                                 "the wall times here"
+                                               : "") +
                                 ".");
             out += "</ul></dd>\n";
         }
@@ -205,7 +208,7 @@ void findings(std::string& out, const ReportPage& page) {
     list(out, page.verdicts);
     if (!page.verdicts.empty()) {
         element(out, "h3", "The words of the verdicts");
-        facts(out, verdictWords());
+        facts(out, verdictWords(page.careful));
     }
     if (!page.overlaps.empty()) {
         element(out, "h3", "Where routines cannot be told apart");

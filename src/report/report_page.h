@@ -36,6 +36,8 @@ struct ReportDifference {
     // The first's time over the second's: the Hodges-Lehmann estimate and its 95 % interval.
     // Not finite: the sentence goes without numbers.
     double ratio = NAN, low = NAN, high = NAN;
+    // Tested on on-processor times: other work disturbed the wall times at this size.
+    bool onProcessor = false;
 };
 
 struct ReportRow {
@@ -96,6 +98,7 @@ struct ReportPage {
     std::vector<double> resolution;
     std::string resolutionNote;
     std::vector<std::string> verdicts;      // growth, one sentence per routine
+    bool careful = false;                   // measured the careful way: no advice to use it
     std::vector<std::string> overlaps;      // sizes where routines cannot be told apart
     std::vector<ReportFact> method;         // method, seed, date, machine
     std::string command;                    // the command line that repeats the run
@@ -134,7 +137,7 @@ std::vector<ReportFact> builtInRoutineNotes();
 
 // What the verdicts' words mean ("below n", "above n\u00b2", the exponent and its \u00b1), as
 // the page lists them under the verdicts.
-std::vector<ReportFact> verdictWords();
+std::vector<ReportFact> verdictWords(bool careful = false);
 
 // How to read the numbers of a run measured the careful way (batches > 1) or the control
 // window's way, as paragraphs for ReportPage::readingNotes.

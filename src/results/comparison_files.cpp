@@ -73,7 +73,9 @@ std::string comparisonJson(const ComparisonSet& set) {
                                  {"high", v.ratio.high},
                                  {"p", v.ratio.p},
                                  {"p_holm", v.adjustedP},
-                                 {"verdict", verdictWords(v.verdict)}});
+                                 {"verdict", verdictWords(v.verdict)},
+                                 {"from", v.onProcessor ? "cpu_time" : "real_time"},
+                                 {"left_out_batches", v.leftOut}});
             }
             routines[routine.routine] = sizes;
         }

@@ -226,6 +226,10 @@ Json verdictsJson(const RunRecord& r, const std::vector<SizeVerdict>& verdicts) 
         s["high"] = v.ratio.high;
         s["p"] = v.ratio.p;
         s["p_holm"] = v.adjustedP;
+        // The times the test compared: wall times, or on-processor times where other work
+        // disturbed the wall times at this size.
+        s["from"] = v.onProcessor ? "cpu_time" : "real_time";
+        if (v.leftOut > 0) s["left_out_batches"] = v.leftOut;
         // Named by which of the pair is the faster one.
         s["verdict"] = v.verdict == Verdict::faster   ? "second faster"
                        : v.verdict == Verdict::slower ? "first faster"

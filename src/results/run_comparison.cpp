@@ -44,8 +44,16 @@ std::vector<double> dividedBatches(const RunRecord& r, int i, int k, const std::
         const TurnLoss mine = batchLoss(p, b);
         const TurnLoss by = calibration ? calibrationLoss(r, b) : batchLoss(r.points[y][k], b);
         const double byWall = calibration ? r.calibrationWall[b] : r.points[y][k].wall[b];
+        // A routine that waits of its own accord is its wall time: its time on the processor is
+        // a sliver of it. Only a yardstick disturbed by other work gives up its wall time then.
+        // Without the kernel's evidence the clocks cannot tell waiting from being preempted,
+        // and the wall times stand, as they always did.
+        const bool waits = mine.sleptNs > 0.5 * p.wall[b];
+        const bool byDisturbed = by.fromKernel && by.disturbed() && by.onProcessorNs > 0;
         double ratio = byWall > 0 ? p.wall[b] / byWall : 0;
-        if ((mine.disturbed() || by.disturbed()) && by.onProcessorNs > 0) {
+        if (waits) {
+            if (byDisturbed) ratio = p.wall[b] / by.onProcessorNs;
+        } else if (mine.fromKernel && (mine.disturbed() || byDisturbed) && by.onProcessorNs > 0) {
             ratio = mine.onProcessorNs / by.onProcessorNs;
             ++onProcessor;
         }

@@ -2,6 +2,7 @@
 // bound a gate fails on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "size_verdicts.h"
@@ -75,6 +76,63 @@ TEST(SizeVerdicts, AGateCountsAChangeOnlyWhenItsWholeIntervalIsBeyondTheBound) {
         v.ratio.high = c.high;
         EXPECT_EQ(changedBeyond(v, 5, true), c.slowerBeyond5);
         EXPECT_EQ(changedBeyond(v, 5, false), c.fasterBeyond5);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A time of 0, a NaN or a negative in a saved run: that batch is left out and counted, and the
+// size is still judged by the batches that are times.
+TEST(SizeVerdicts, ATimeThatCannotBeATimeIsLeftOutNotAllowedToHideAChange) {
+    struct Case {
+        const char* name;
+        double bad;
+    };
+    const Case cases[] = {{"zero", 0}, {"not a number", std::nan("")}, {"negative", -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batches a = nine;
+        a[3] = c.bad;
+        const std::vector<SizeVerdict> v =
+            verdictsAcrossSizes({a, nine}, {scaled(nine, 2), scaled(nine, 2)});
+        for (const SizeVerdict& size : v) {
+            EXPECT_EQ(size.verdict, Verdict::slower);
+            EXPECT_TRUE(std::isfinite(size.ratio.ratio));
+            EXPECT_TRUE(changedBeyond(size, 50, true));
+        }
+        EXPECT_EQ(v[0].leftOut, 1);
+        EXPECT_EQ(v[1].leftOut, 0);
+    }
+}
+
+// The fewest batches with which the test can pass Holm's correction at all: below it a gate
+// could never trip, and is refused.
+TEST(SizeVerdicts, TheBatchesAGateNeedsGrowWithTheSizesItJudges) {
+    const struct {
+        int sizes, batches;
+    } cases[] = {{1, 5}, {6, 5}, {7, 6}, {10, 6}, {23, 6}, {24, 7}, {39, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes);
+        EXPECT_EQ(batchesToJudge(c.sizes), c.batches);
+        // With that many batches one size of clearly slower times passes the correction; with
+        // one fewer (where the least is not the floor of 5) it cannot.
+        std::vector<Batches> a(static_cast<std::size_t>(c.sizes)), b(a.size());
+        for (int n = 0; n < c.batches; ++n) {
+            a[0].push_back(100 + n);
+            b[0].push_back(200 + n);
+        }
+        for (std::size_t k = 1; k < a.size(); ++k) {
+            a[k] = nine;
+            b[k] = nine;
+        }
+        EXPECT_EQ(verdictsAcrossSizes(a, b)[0].verdict, Verdict::slower);
+        if (c.batches > minVerdictBatches) {
+            a[0].pop_back();
+            b[0].pop_back();
+            EXPECT_EQ(verdictsAcrossSizes(a, b)[0].verdict, Verdict::alike);
+        }
     }
 }
 

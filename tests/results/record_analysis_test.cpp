@@ -1,4 +1,5 @@
-// Which routines the analysis says waited, from their CPU and wall times batch by batch.
+// Which routines the analysis says waited, from their CPU and wall times batch by batch and the
+// kernel's evidence, and which time its conclusions rest on where other work disturbed a point.
 #include <gtest/gtest.h>
 
 #include "record_analysis.h"
@@ -55,6 +56,74 @@ TEST(Waited, ARoutineWaitsWhenMostOfItsBatchesDoNotOneBatchThatLostTheProcessor)
         EXPECT_FALSE(a.waited[1]);
         EXPECT_EQ(a.waited[2], c.waited);
     }
+}
+
+// A CPU-bound routine that two other programs on its processor left a third of the time: the
+// clocks alone cannot tell it from one that sleeps, the kernel's run queue can.
+TEST(Waited, ARoutinePreemptedByOtherProgramsIsNotSaidToWaitWhenTheKernelSaysWhy) {
+    RunRecord r = recordWith({300e3, 600e3, 900e3, 1200e3}, {1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3});
+    EXPECT_TRUE(analyseRecord(r).waited[2]) << "the clocks alone take it for waiting";
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+        for (PointRecord& p : r.points[i]) {
+            KernelEvidence e;
+            e.voluntarySwitches = 0;
+            e.runQueueNs = i == 2 ? p.wall[0] - p.cpu[0] : 0;
+            p.evidence = {e};
+        }
+    }
+    const RecordAnalysis a = analyseRecord(r);
+    EXPECT_FALSE(a.waited[2]);
+    EXPECT_TRUE(a.fromKernel);
+    EXPECT_EQ(a.disturbedPoints[2], 4);
+    EXPECT_TRUE(a.fitFromCpu[2]) << "its growth rests on its time on the processor";
+    // Its two thirds, and the others' 5 % that no sleep explains: the machine's.
+    EXPECT_NEAR(a.lostShare, (2e6 + 2 * 50) / (3e6 + 2 * 1000), 1e-9);
+}
+
+// Nine batches of two routines at two sizes: `other` as fast as `base` on the processor, but at
+// size 1 two programs beside it took two thirds of its wall time in most batches.
+RunRecord disturbedPair() {
+    RunRecord r;
+    r.inputs.lower = 1000;
+    r.inputs.upper = 2000;
+    r.inputs.points = 2;
+    r.inputs.iterations = 1;
+    r.careful = true;
+    r.sizes = {1000, 2000};
+    r.batches = 9;
+    r.batchesAsked = 9;
+    for (int k : {3, 4})
+        r.routines.push_back(recordRoutine(builtinRoutines()[k]));
+    r.points.assign(2, std::vector<PointRecord>(2));
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            PointRecord& p = r.points[i][k];
+            for (int b = 0; b < 9; ++b) {
+                const double cpu = 1e6 * (k + 1) * (1 + 0.003 * ((b * 7 + static_cast<int>(i)) % 9));
+                const bool busy = i == 1 && k == 1 && b % 4 != 0;
+                KernelEvidence e;
+                e.voluntarySwitches = 0;
+                e.runQueueNs = busy ? 2 * cpu : 0;
+                p.cpu.push_back(cpu);
+                p.wall.push_back(cpu + e.runQueueNs);
+                p.evidence.push_back(e);
+            }
+        }
+    }
+    return r;
+}
+
+TEST(Verdicts, WhereOtherWorkDisturbedAPointTheTestComparesTimeOnTheProcessor) {
+    const RecordAnalysis a = analyseRecord(disturbedPair(), 0);
+    ASSERT_EQ(a.pairs.size(), 1u);
+    const std::vector<SizeVerdict>& v = a.pairs[0].sizes;
+    EXPECT_FALSE(v[0].onProcessor);
+    // The wall times say three times as slow; the processor says the two are alike.
+    EXPECT_TRUE(a.quality[1][1].disturbed);
+    EXPECT_TRUE(v[1].onProcessor);
+    EXPECT_EQ(v[1].verdict, Verdict::alike);
+    EXPECT_EQ(a.relative[1][1].verdict, Verdict::alike);
+    EXPECT_TRUE(a.relative[1][1].onProcessor);
 }
 
 }  // namespace
