@@ -13,6 +13,13 @@ namespace {
 using Json = nlohmann::json;
 using Args = std::vector<std::string>;
 
+// A batch's kernel evidence as a quiet machine's: no queue, no sleep, no other thread.
+void quiet(Json& e) {
+    for (const char* field : {"run_queue_time", "other_threads_time", "steal_time",
+                              "voluntary_switches", "involuntary_switches", "other_threads"})
+        e[field] = 0;
+}
+
 // One careful run of two routines, five batches: enough for a test at each size. Its file is a
 // real run's, its times are set here: each batch within 2 % of its point's time, each round's
 // calibration within 1 % of the others, so that every verdict below is known beforehand.
@@ -31,11 +38,14 @@ const Json& baseRun() {
             const double time = e["size"].get<double>() * perKey * (1 + 0.01 * (batch % 5 - 2));
             e["real_time"] = time;
             e["cpu_time"] = time;
+            quiet(e);
         }
         int round = 0;
         for (Json& t : json["calibration"]["real_time"])
             t = 1e6 * (1 + 0.005 * (round++ % 3));
         json["calibration"]["cpu_time"] = json["calibration"]["real_time"];
+        for (Json& e : json["calibration"]["evidence"])
+            quiet(e);
         return json;
     }();
     return run;
@@ -101,7 +111,7 @@ TEST(Compare, AChangeIsNamedOnlyWhereTheTestSaysSoAndTheGateTrips) {
          {"quickSort            cannot be told apart at all 3 sizes"}},
         {"the same with no yardstick",
          scaled("", 2, 2),
-         {"--yardstick", "none", "--fail-if-slower", "5"},
+         {"--yardstick", "none"},
          0,
          {"quickSort            not tested at all 3 sizes", "caution: --yardstick none"}},
         {"merge sort as the yardstick",
@@ -130,6 +140,92 @@ TEST(Compare, AChangeIsNamedOnlyWhereTheTestSaysSoAndTheGateTrips) {
         EXPECT_EQ(json["comparisons"][0]["new"], "new");
         EXPECT_EQ(json["comparisons"][0]["routines"]["quickSort"].size(), 3u);
     }
+}
+
+// `run` with batch `batch` of `routine` at `size` keys taking `time` nanoseconds.
+Json withTime(Json run, const std::string& routine, int size, int batch, double time) {
+    for (Json& e : run["benchmarks"]) {
+        if (e["routine"] == routine && e["size"] == size && e["run_type"] == "iteration" &&
+            e["repetition_index"] == batch) {
+            e["real_time"] = time;
+            e["cpu_time"] = time;
+        }
+    }
+    return run;
+}
+
+// A time that cannot be a time is left out where it stands, and a size the gate was asked to
+// judge and could not never passes as if it had been judged.
+TEST(Compare, TheGateNeverPassesWhatItCouldNotJudge) {
+    struct Case {
+        const char* name;
+        Json base, next;
+        int status;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a time of 0 beside a slower routine",
+         withTime(baseRun(), "quickSort", 1000, 2, 0),
+         scaled("quickSort", 1.2),
+         3,
+         {"beyond 5 %: 2 slower, 0 faster, 1 not judged",
+          "  not judged (too few batches there, or times that cannot be times): quickSort in new "
+          "at 1,000"}},
+        {"a time of 0 and nothing changed",
+         withTime(baseRun(), "mergeSort", 500, 0, 0),
+         baseRun(),
+         4,
+         {"beyond 5 %: 0 slower, 0 faster, 1 not judged"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        save(folder, "base.json", c.base);
+        save(folder, "next.json", c.next);
+        const Outcome o = runProgram(
+            folder, {"--compare", "base.json", "next.json=new", "--fail-if-slower", "5", "--json",
+                     "c.json"});
+        EXPECT_EQ(o.status, c.status) << o.err;
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(countLines(o.err, line), 1) << line << "\n" << o.err;
+        EXPECT_EQ(readText(folder.path("c.json")).find("NaN"), std::string::npos);
+    }
+}
+
+// Two programs beside the later run took its processor in some rounds, its calibration turn's
+// too, and the kernel recorded how long each waited: those rounds are divided by the time on the
+// processor, and a routine 8 % slower is found at every size.
+TEST(Compare, ARoundWhoseYardstickOtherWorkDisturbedIsDividedByTimeOnTheProcessor) {
+    Json next = scaled("quickSort", 1.08);
+    const auto preempt = [](Json& e, double& wall, double cpu) {
+        wall = 3 * cpu;
+        e["run_queue_time"] = 2 * cpu;
+    };
+    for (int round : {1, 3}) {
+        double wall = 0;
+        Json& evidence = next["calibration"]["evidence"][round];
+        preempt(evidence, wall, next["calibration"]["cpu_time"][round].get<double>());
+        next["calibration"]["real_time"][round] = wall;
+    }
+    for (Json& e : next["benchmarks"]) {
+        if (e["run_type"] != "iteration" || e["repetition_index"] != 4) continue;
+        double wall = 0;
+        preempt(e, wall, e["cpu_time"].get<double>());
+        e["real_time"] = wall;
+    }
+    Folder folder;
+    save(folder, "base.json", baseRun());
+    save(folder, "next.json", next);
+    const Outcome o = runProgram(
+        folder, {"--compare", "base.json", "next.json=new", "--fail-if-slower", "2"});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_EQ(countLines(o.err, "quickSort            slower at all 3 sizes by 8.0 %"), 1) << o.err;
+    EXPECT_EQ(countLines(o.err, "mergeSort            cannot be told apart at all 3 sizes"), 1)
+        << o.err;
+    EXPECT_EQ(countLines(o.err, "other work disturbed the calibration turn of 2 of the 5 rounds "
+                                "of new: those rounds divide on-processor times"),
+              1)
+        << o.err;
 }
 
 TEST(Compare, RunsThatCannotBeComparedAreRefusedWithOneLine) {
@@ -186,6 +282,11 @@ TEST(Compare, RunsThatCannotBeComparedAreRefusedWithOneLine) {
          {"--compare", "base.json", "next.json", "--csv", "next.json"},
          2,
          "--csv next.json would overwrite the run next.json that --compare reads."},
+        {"a gate with no yardstick, which gives no verdict",
+         baseRun(),
+         {"--compare", "base.json", "next.json", "--yardstick", "none", "--fail-if-slower", "5"},
+         2,
+         "--fail-if-slower cannot judge with --yardstick none"},
         {"a gate without a base",
          baseRun(),
          {"--seed", "1", "--fail-if-slower", "5"},

@@ -219,6 +219,32 @@ TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
     EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
 }
 
+// A thread a plug-in forgot spins in the measuring process while the other routines sort: the
+// process's CPU clock counts it as theirs, so the clocks alone could not see it. The kernel's
+// accounts do: its turns are flagged, and the summary names who left it.
+TEST(Worker, AThreadLeftSpinningIsNamedAndTheTurnsItSharedAreFlagged) {
+    Folder folder;
+    const Outcome o = runProgram(
+        folder, {"--lower", "20000", "--upper", "40000", "--points", "2", "--seed", "4", "--quiet",
+                 "--careful", "--batches", "3", "--routine", hostile("leftover"), "--routines",
+                 "leftoverSort,quickSort", "--json", "t.json"});
+    ASSERT_TRUE(endedWith(o, 0));
+    EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"), 1)
+        << o.err;
+    EXPECT_EQ(countLines(o.err, "waited"), 0) << o.err;
+    const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
+    EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
+    int flagged = 0;
+    for (const nlohmann::json& e : json["benchmarks"]) {
+        if (e["routine"] != "quickSort" || e["run_type"] != "iteration") continue;
+        EXPECT_EQ(e["other_threads"], 1) << e;
+        // The spinner ran beside every one of quick sort's turns, on a processor of its own or on
+        // quick sort's: either way the evidence says so.
+        flagged += e["other_threads_time"].get<double>() > 0.05 * e["cpu_time"].get<double>();
+    }
+    EXPECT_EQ(flagged, 6);
+}
+
 TEST(Worker, AComparisonDoesNotMarkTheTimesOfARoutineThatWaitsAsDisturbed) {
     // Its batches run mostly off the processor, as a disturbed point's do; its own run does not
     // mark them, and a comparison of two such runs must not either.

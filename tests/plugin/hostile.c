@@ -12,6 +12,7 @@
  *   forks       forks in its sort; both processes return
  *   sleeps      sleeps a millisecond in every sort
  *   spins       never returns
+ *   leftover    leaves a thread behind that spins for the rest of the process's life
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
  *   fds         says on stderr, in its constructor, what every descriptor it has leads to */
 #define _GNU_SOURCE
@@ -62,6 +63,14 @@ static void textbookQuickSort(double* keys, int lo, int hi) {
 }
 
 static volatile double* lateTarget;
+static int spinnerStarted;
+
+static void* spinForever(void* unused) {
+    (void)unused;
+    for (volatile unsigned long spins = 0;; spins = spins + 1) {
+    }
+    return NULL;
+}
 
 static void* keepWriting(void* unused) {
     (void)unused;
@@ -114,6 +123,11 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
+    if (IS("leftover") && !spinnerStarted) {
+        pthread_t thread;
+        spinnerStarted = 1;
+        pthread_create(&thread, NULL, spinForever, NULL);
+    }
     if (IS("late") && n > 0 && lateTarget == NULL) {
         pthread_t thread;
         lateTarget = keys;
