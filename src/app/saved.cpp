@@ -50,6 +50,12 @@ bool openSavedRun(const std::string& path, SavedRun& run, std::string& refusal) 
                                    names + ".");
     }
     run.line = kestrova::runLabels(record.inputs).browserLine;
+    if (record.storedBounds && !kestrova::storedBoundsSound(*record.storedBounds)) {
+        run.notice = kestrova::terminalText(
+            path +
+            ": its record's bounds are not ones a run leaves (min_time above max_time, "
+            "or min_non_zero_time not above 0); they are recomputed from its times.");
+    }
     return true;
 }
 
@@ -61,6 +67,10 @@ void openSavedRuns(int count, const char* const* paths) {
             std::printf("%s\n", refusal.c_str());
             std::fflush(stdout);
             continue;
+        }
+        if (!run.notice.empty()) {
+            std::printf("%s\n", run.notice.c_str());
+            std::fflush(stdout);
         }
         // Line n of the browser shows record n - 1: both grow in the same step.
         kestrova::sortGraphs.push_back(run.record.get());

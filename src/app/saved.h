@@ -8,7 +8,8 @@ class SortGraph;
 
 struct SavedRun {
     std::unique_ptr<SortGraph> record;
-    std::string line;  // the browser line a run of its inputs would have
+    std::string line;    // the browser line a run of its inputs would have
+    std::string notice;  // a console line about what was set aside in reading it; empty: none
 };
 
 // Reads the saved run at `path`; false with the console line that says why it is not one, its

@@ -149,7 +149,8 @@ int compareSavedRuns(const Request& request) {
 int measureAndWrite(const Request& request) {
     RunInputs inputs;
     std::vector<double> givenKeys;
-    if (!prepareInputs(request, inputs, givenKeys)) return statusUsage;
+    const Status prepared = prepareInputs(request, inputs, givenKeys);
+    if (prepared != statusDone) return prepared;
 
     // The plug-ins are loaded, the keys made and every turn timed in a worker process: code of
     // someone else's never runs where the outputs are.

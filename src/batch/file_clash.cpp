@@ -33,18 +33,32 @@ struct NamedFile {
     int descriptor = -1;  // an output written through a descriptor: "-" is 1 (descriptorNamed)
 };
 
+// The regular file behind `f`: its descriptor's when it has one, else its name's (links
+// followed). False for anything else, and for a name that does not exist yet.
+bool regularFile(const NamedFile& f, struct stat& s) {
+    return (f.descriptor >= 0 ? fstat(f.descriptor, &s) : stat(f.path.c_str(), &s)) == 0 &&
+           S_ISREG(s.st_mode);
+}
+
+// True when an output reaches the very file an input is, whatever names the two go by: a
+// descriptor the shell opened on a saved run (`1<>run.json`, `3>>b.json`) writes into it as
+// surely as its name does.
+bool sameIdentity(const NamedFile& in, const NamedFile& out) {
+    struct stat si {};
+    struct stat so {};
+    return regularFile(in, si) && regularFile(out, so) && si.st_dev == so.st_dev &&
+           si.st_ino == so.st_ino;
+}
+
 // True when two outputs, one of them written through a descriptor, reach one file: the same
 // descriptor, or one regular file under two descriptors or a descriptor and a name. Two
 // descriptors of one terminal or pipe each get their bytes in turn, as the shell's 2>&1 does.
 bool sameOutput(const NamedFile& a, const NamedFile& b) {
     if (a.descriptor >= 0 && a.descriptor == b.descriptor) return true;
-    const auto look = [](const NamedFile& f, struct stat& s) {
-        return (f.descriptor >= 0 ? fstat(f.descriptor, &s) : stat(f.path.c_str(), &s)) == 0 &&
-               S_ISREG(s.st_mode);
-    };
     struct stat sa {};
     struct stat sb {};
-    return look(a, sa) && look(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return regularFile(a, sa) && regularFile(b, sb) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -67,17 +81,23 @@ std::string fileClash(const Request& request) {
     // An output written over what the run reads would destroy it, or be read half-made.
     std::vector<NamedFile> inputs;
     if (!request.replot.empty()) inputs.push_back({"the run that --replot reads", request.replot});
-    // --keys - reads standard input, which no output names.
-    if (!request.run.keys.empty() && request.run.keys != "-")
-        inputs.push_back({"the keys that --keys reads", request.run.keys});
+    // --keys - reads standard input: a file the shell gave there is an input like any other.
+    if (!request.run.keys.empty()) {
+        const std::string& keys = request.run.keys;
+        inputs.push_back(
+            {"the keys that --keys reads", keys, keys == "-" ? 0 : descriptorNamed(keys)});
+    }
     for (const PluginChoice& plugin : request.run.plugins)
         inputs.push_back({"the library that --routine " + plugin.path + " loads", plugin.path});
     for (const std::string& run : request.compare.files)
         inputs.push_back({"the run " + run + " that --compare reads", run});
     for (const NamedFile& in : inputs) {
         for (const NamedFile& out : outputs) {
-            // Written in place, a descriptor replaces no file.
-            if (out.descriptor < 0 && sameFile(in.path, out.path))
+            // By name, for the paths that resolve to one place; by identity, for a descriptor
+            // on either side, which no name comparison can see through.
+            const bool byName =
+                in.descriptor < 0 && out.descriptor < 0 && sameFile(in.path, out.path);
+            if (byName || sameIdentity(in, out))
                 return out.option + " " + out.path + " would overwrite " + in.option + ".";
         }
     }

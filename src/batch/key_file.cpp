@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "memory.h"
 #include "output_file.h"
 
 namespace kestrova {
@@ -191,8 +193,38 @@ std::string parseKeys(std::string_view text, const std::string& source, std::vec
 
 namespace {
 
+// The refusal when `keys` cannot grow by what `bytes` more of text may hold: a stream without end
+// (`yes 1 | kestrova-batch --keys -`) would otherwise take every byte there is, and a memory
+// cgroup ends a process that does so without a word. The keys grow by doubling, checked before
+// each step against what the system, the address-space limit and the cgroup leave, with as much
+// again kept for the run that sorts them. Empty when they fit; `keys` then has the room.
+std::string roomFor(std::vector<double>& keys, std::size_t bytes, const std::string& source,
+                    bool& memoryRanOut) {
+    // A key takes two characters at least: a digit and a line end.
+    const std::size_t wanted = keys.size() + bytes / 2 + 1;
+    if (wanted <= keys.capacity()) return {};
+    const std::size_t grown = std::max({wanted, 2 * keys.capacity(), std::size_t{4096}});
+    const double need = 2.0 * static_cast<double>(grown) * sizeof(double);
+    const double left = availableMemory();
+    if (left >= need) {
+        try {
+            keys.reserve(grown);
+            return {};
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    memoryRanOut = true;
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  ": stopped reading after %zu keys: room for more and for sorting them would "
+                  "take %.0f MiB, and %.0f MiB are left",
+                  keys.size(), need / mebibyte, std::max(0.0, left) / mebibyte);
+    return source + line;
+}
+
 std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes, std::size_t maxKeys,
-                               std::vector<double>& keys) {
+                               std::vector<double>& keys, bool& memoryRanOut) {
     keys.clear();
     // "-" and the names of a descriptor (/dev/stdin, /dev/fd/N) read what the caller gave: a pipe,
     // a terminal or a file, from where it stands.
@@ -243,6 +275,8 @@ std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes, st
         got += static_cast<std::size_t>(n);
         if (maxKeys == allKeys && got > maxBytes)
             return tooLarge(source, "more than " + std::to_string(maxBytes), maxBytes);
+        const std::string full = roomFor(keys, static_cast<std::size_t>(n), source, memoryRanOut);
+        if (!full.empty()) return full;
         if (!lines.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
     }
     return lines.finish();
@@ -251,8 +285,13 @@ std::string readKeyFileRefusal(const std::string& path, std::size_t maxBytes, st
 }  // namespace
 
 std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys,
-                        std::size_t maxKeys) {
-    return oneLine(readKeyFileRefusal(path, maxBytes, maxKeys, keys));
+                        std::size_t maxKeys, bool* memoryRanOut) {
+    bool ranOut = false;
+    const std::string refusal = oneLine(readKeyFileRefusal(path, maxBytes, maxKeys, keys, ranOut));
+    if (memoryRanOut != nullptr) *memoryRanOut = ranOut;
+    // What was read is no use to a run that cannot have it all.
+    if (ranOut) std::vector<double>().swap(keys);
+    return refusal;
 }
 
 }  // namespace kestrova

@@ -35,8 +35,10 @@ std::string parseKeys(std::string_view text, const std::string& source, std::vec
 // Empty on success; otherwise one line that names the path and why: it cannot be opened (the
 // system's reason), is a directory, is not a regular file (a named pipe, a device: those could
 // block or never end), is larger than maxBytes when it is read whole (the limit is in the
-// message), or its text is refused.
+// message), its text is refused, or the keys read so far leave no memory for more (the message
+// says how many were read; `memoryRanOut`, when given, is set, as a run that fails, not a
+// refused input).
 std::string readKeyFile(const std::string& path, std::size_t maxBytes, std::vector<double>& keys,
-                        std::size_t maxKeys = allKeys);
+                        std::size_t maxKeys = allKeys, bool* memoryRanOut = nullptr);
 
 }  // namespace kestrova

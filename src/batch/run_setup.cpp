@@ -24,36 +24,37 @@ namespace {
 constexpr std::size_t keyFileLimit = std::size_t{1} << 34;
 
 // The user's keys: the sizes are their prefixes, and --upper defaults to all of them.
-bool readGivenKeys(const Request& request, std::vector<double>& keys, RunInputs& in) {
+Status readGivenKeys(const Request& request, std::vector<double>& keys, RunInputs& in) {
     const std::string& path = request.run.keys;
     // The sizes go up to trunc(--upper): the lines after that many keys are not read. A bound
     // beyond an int is refused with the other inputs.
     std::size_t wanted = allKeys;
     const std::optional<double>& upper = request.run.upper;
     if (upper && *upper >= 1 && *upper < 2147483648.0) wanted = static_cast<std::size_t>(*upper);
-    const std::string refused = readKeyFile(path, keyFileLimit, keys, wanted);
+    bool memoryRanOut = false;
+    const std::string refused = readKeyFile(path, keyFileLimit, keys, wanted, &memoryRanOut);
     if (!refused.empty()) {
         printError(refused);
-        return false;
+        return memoryRanOut ? statusFailed : statusUsage;
     }
     const double length = static_cast<double>(keys.size());
     in.upper = request.run.upper.value_or(length);
     if (in.upper >= length + 1) {
         printError("--upper " + shortest(in.upper) + " is beyond the " +
                    std::to_string(keys.size()) + " keys of " + path + ".");
-        return false;
+        return statusUsage;
     }
     if (!passesGuards(in)) {
         printError("--upper must be above --lower; " + path + " has " +
                    std::to_string(keys.size()) + " keys.");
-        return false;
+        return statusUsage;
     }
     if (request.run.careful) {
         std::fprintf(stderr,
                      "--careful with --keys: every repetition sorts a copy of the file's keys, "
                      "since fresh keys need an order to make them.\n");
     }
-    return true;
+    return statusDone;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ double planMemoryEstimate(const RunPlan& plan) {
     return runMemoryEstimate(f);
 }
 
-bool prepareInputs(const Request& request, RunInputs& in, std::vector<double>& givenKeys) {
+Status prepareInputs(const Request& request, RunInputs& in, std::vector<double>& givenKeys) {
     const RunRequest& run = request.run;
     in.lower = run.lower;
     in.upper = run.upper.value_or(10000);
@@ -120,16 +121,19 @@ bool prepareInputs(const Request& request, RunInputs& in, std::vector<double>& g
     in.seed = run.seed;
     if (!passesGuards(in)) {
         printError("--upper must be above --lower and --iterations at least 1.");
-        return false;
+        return statusUsage;
     }
-    if (!run.keys.empty() && !readGivenKeys(request, givenKeys, in)) return false;
+    if (!run.keys.empty()) {
+        const Status read = readGivenKeys(request, givenKeys, in);
+        if (read != statusDone) return read;
+    }
     // The fields as the control window checks them.
     const std::string refusal = rangeRefusal(in.lower, in.upper, in.points, in.iterations);
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
-        return false;
+        return statusUsage;
     }
-    return true;
+    return statusDone;
 }
 
 bool windowPlotPossible(const Request& request, const RunRecord& record) {

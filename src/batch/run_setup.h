@@ -11,12 +11,14 @@
 #include "record.h"
 #include "request.h"
 #include "run_loop.h"
+#include "status.h"
 
 namespace kestrova {
 
-// The inputs of the run, and the user's keys when --keys names them. False after one line on
-// stderr that says why the run is refused (status 2).
-bool prepareInputs(const Request& request, RunInputs& inputs, std::vector<double>& givenKeys);
+// The inputs of the run, and the user's keys when --keys names them. statusDone, or the status
+// after one line on stderr that says why not: statusUsage for a refused input, statusFailed when
+// the keys given leave no memory for more of them.
+Status prepareInputs(const Request& request, RunInputs& inputs, std::vector<double>& givenKeys);
 
 // False after one line on stderr (status 2) when --png asks for the control window's plot of a
 // record without all five routines.

@@ -149,15 +149,26 @@ FigureData overlayFigure(const ComparisonSet& set, const Disturbed& disturbed,
     data.subtitle = methodWords(set.runs.front());
     data.logTime = !request.linear;
     data.per = request.per;
-    data.runs = set.labels;
+    // The first runs only: with more, two of a routine's curves would share a colour and a dash,
+    // and their legend would crowd out the axes.
+    const std::size_t drawn = std::min(set.runs.size(), std::size_t{overlayRunsDrawn});
+    data.runs.assign(set.labels.begin(), set.labels.begin() + static_cast<std::ptrdiff_t>(drawn));
+    if (drawn < set.runs.size()) {
+        data.notes.push_back("The first " + std::to_string(drawn) + " of the " +
+                             std::to_string(set.runs.size()) + " runs are drawn, and " +
+                             std::to_string(set.runs.size() - drawn) +
+                             " more are not: more dashes could not be told apart. The ratio "
+                             "figure (without --overlay) shows each run against the first.");
+    }
     std::vector<RoutineId> ids;
-    for (const RunRecord& r : set.runs) {
+    for (std::size_t n = 0; n < drawn; ++n) {
+        const RunRecord& r = set.runs[n];
         for (const RecordRoutine& routine : r.routines)
             ids.push_back({routine.sortIndex, routine.name});
     }
     const std::vector<RoutineLook> looks = routineLooks(ids);
     std::size_t look = 0;
-    for (std::size_t n = 0; n < set.runs.size(); ++n) {
+    for (std::size_t n = 0; n < drawn; ++n) {
         const RunRecord& r = set.runs[n];
         for (std::size_t i = 0; i < r.routines.size(); ++i, ++look) {
             FigureSeries s;

@@ -1,4 +1,5 @@
-// Whole-or-nothing files: a temporary file beside the target, renamed over it at commit.
+// Whole-or-nothing files: a file without a name in the target's folder, named and renamed over the
+// target at commit.
 #include "output_file.h"
 
 #include <dirent.h>
@@ -14,17 +15,65 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace kestrova {
 
+// Named temporary files not yet in place, for removal from a signal handler. A list, not an
+// array, so that any number of outputs can be open: a node is filled before it is linked in and
+// is never freed, only marked unused and taken again, so the handler never reads freed memory.
+// Each name is relative to the descriptor of its folder, which stays right when the folder is
+// renamed during the run.
+struct OutputTemporary {
+    volatile std::sig_atomic_t used;
+    int folder;
+    char name[NAME_MAX + 1];
+    OutputTemporary* next;
+};
+
 namespace {
 
-// Temporary files not yet committed, for removal from a signal handler: fixed buffers, no
-// allocation there.
-constexpr int maxTemporaries = 8;
-char temporaries[maxTemporaries][PATH_MAX];
-volatile std::sig_atomic_t temporaryUsed[maxTemporaries];
+using Temporary = OutputTemporary;
+Temporary* volatile temporaries = nullptr;
+
+// An unused node, or a new one at the head of the list.
+Temporary* takeTemporary() {
+    for (Temporary* t = temporaries; t != nullptr; t = t->next) {
+        if (!t->used) return t;
+    }
+    Temporary* t = new Temporary{0, -1, {}, temporaries};
+    temporaries = t;
+    return t;
+}
+
+// A fresh name ".BASE.XXXXXX" made in `folder` by `make` (which creates it, or fails with EEXIST
+// for a name taken); the node holds it from before it exists, so a signal that comes meanwhile
+// removes it. Returns make's result; the node is released when make fails.
+template <typename Make>
+int makeNamed(Temporary* t, int folder, const std::string& pattern, Make make) {
+    static unsigned long long state = 0;
+    if (state == 0)
+        state = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                static_cast<unsigned long long>(time(nullptr));
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::snprintf(t->name, sizeof t->name, "%s", pattern.c_str());
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            t->name[i] = letters[state % (sizeof letters - 1)];
+        }
+        t->folder = folder;
+        t->used = 1;
+        const int result = make(t->name);
+        if (result >= 0) return result;
+        t->used = 0;
+        if (errno != EEXIST) return result;
+    }
+    return -1;
+}
 
 // Written once by programStarted, before any output is opened; read by open.
 int closedAtStart = 0;          // bit n: descriptor n (0 to 2) was closed
@@ -177,8 +226,8 @@ bool OutputFile::openDescriptor(int descriptor, std::string& error) {
 }
 
 void OutputFile::removeAllTemporaries() {
-    for (int i = 0; i < maxTemporaries; ++i) {
-        if (temporaryUsed[i]) unlink(temporaries[i]);
+    for (Temporary* t = temporaries; t != nullptr; t = t->next) {
+        if (t->used) unlinkat(t->folder, t->name, 0);
     }
 }
 
@@ -231,26 +280,34 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     }
     const std::size_t slash = target_.rfind('/');
     const std::string dir = directoryOf(target_);
-    const std::string pattern =
-        (dir == "/" ? "" : dir) + "/" +
-        temporaryName(slash == std::string::npos ? target_ : target_.substr(slash + 1), dir);
-    if (pattern.size() >= PATH_MAX) {
-        error = "the path is too long";
-        return false;
-    }
-    for (slot_ = 0; slot_ < maxTemporaries && temporaryUsed[slot_]; ++slot_) {
-    }
-    if (slot_ == maxTemporaries) {
-        error = "too many output files";
-        return false;
-    }
-    std::snprintf(temporaries[slot_], PATH_MAX, "%s", pattern.c_str());
-    fd_ = mkstemp(temporaries[slot_]);
-    if (fd_ < 0) {
+    name_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    // Held from now on: the file is put where the folder is at commit, also when it was renamed
+    // meanwhile.
+    folder_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
         error = std::strerror(errno);
         return false;
     }
-    temporaryUsed[slot_] = 1;
+    pattern_ = temporaryName(name_, dir);
+    // A file without a name, that a killed program cannot leave behind; it is given one at
+    // commit. File systems that cannot make one get a named temporary file instead.
+    fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (fd_ < 0) {
+        temporary_ = takeTemporary();
+        const int folder = folder_;
+        fd_ = makeNamed(temporary_, folder_, pattern_, [folder](const char* name) {
+            return openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        });
+        if (fd_ < 0) {
+            error = std::strerror(errno);
+            temporary_ = nullptr;
+            return false;
+        }
+    }
     open_ = true;
     return true;
 }
@@ -308,26 +365,53 @@ bool OutputFile::commit(std::string& error) {
         umask(mask);
         fchmod(fd_, 0666 & ~mask);
     }
-    if (fsync(fd_) != 0 || close(fd_) != 0) {
+    if (fsync(fd_) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A file without a name gets a temporary one in its folder, renamed over the target as a
+    // named temporary file is: rename replaces at once, where a link to the target's own name
+    // would fail on a file that exists.
+    if (temporary_ == nullptr) {
+        temporary_ = takeTemporary();
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        const int file = fd_, folder = folder_;
+        const int linked = makeNamed(temporary_, folder_, pattern_, [&](const char* name) {
+            // Without the capability that AT_EMPTY_PATH asks for, through the descriptor's
+            // name in /proc, which any process may follow to its own files.
+            if (linkat(file, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+            if (errno == EEXIST) return -1;
+            return linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW);
+        });
+        if (linked < 0) {
+            error = std::strerror(errno);
+            temporary_ = nullptr;
+            return false;
+        }
+    }
+    if (close(fd_) != 0) {
         error = std::strerror(errno);
         fd_ = -1;
         return false;
     }
     fd_ = -1;
-    if (rename(temporaries[slot_], target_.c_str()) != 0) {
+    if (renameat(folder_, temporary_->name, folder_, name_.c_str()) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    temporaryUsed[slot_] = 0;
+    temporary_->used = 0;
+    temporary_ = nullptr;
     return true;
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) close(fd_);
-    if (slot_ >= 0 && slot_ < maxTemporaries && temporaryUsed[slot_]) {
-        unlink(temporaries[slot_]);
-        temporaryUsed[slot_] = 0;
+    if (temporary_ != nullptr && temporary_->used) {
+        unlinkat(folder_, temporary_->name, 0);
+        temporary_->used = 0;
     }
+    if (folder_ >= 0) close(folder_);
 }
 
 }  // namespace kestrova

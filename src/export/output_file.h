@@ -7,19 +7,25 @@
 
 namespace kestrova {
 
-// A file that appears whole or not at all: written to a temporary file beside the target, then
-// renamed over it. "-" stands for standard output, written at commit. The temporary file is made
-// at open, so an unwritable place shows before any work starts; it is removed unless committed,
-// also when a signal ends the program at once (removeAllTemporaries). A replaced file keeps its
-// permissions, and its owner where the user may give it. A link is written through, also when
-// the file it names does not exist yet (the file it names is replaced or made, the link stays);
-// links that lead round in a loop are refused. A device or a pipe (/dev/null, a named pipe) is
-// opened at open and written in place at commit, since renaming over it would replace it with a
-// file. A name of one of the program's descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N:
-// descriptorNamed) is written through that descriptor, as "-" is: `>> log` appends to the log
-// instead of replacing it, and a pipe (`| head`, `>(wc -c)`) gets the bytes. The temporary file's
-// name is shortened where the target's name leaves no room for it, so any name the file system
-// takes works.
+struct OutputTemporary;
+
+// A file that appears whole or not at all: written to a file without a name (O_TMPFILE) in the
+// target's folder, given a temporary name there at commit and renamed over the target, so that
+// a program killed at any moment before the commit leaves nothing. Where the file system cannot
+// make a file without a name, a named temporary file beside the target stands in for it. The
+// folder is held open from the start, and the file is put where the folder is at commit, also when
+// it was renamed meanwhile. "-" stands for standard output, written at commit. The temporary
+// file is made at open, so an unwritable place shows before any work starts; a named one is
+// removed unless committed, also when a signal ends the program at once (removeAllTemporaries). A
+// replaced file keeps its permissions, and its owner where the user may give it. A link is written
+// through, also when the file it names does not exist yet (the file it names is replaced or made,
+// the link stays); links that lead round in a loop are refused. A device or a pipe (/dev/null, a
+// named pipe) is opened at open and written in place at commit, since renaming over it would
+// replace it with a file. A name of one of the program's descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N: descriptorNamed) is written through that descriptor, as "-" is: `>> log` appends
+// to the log instead of replacing it, and a pipe (`| head`, `>(wc -c)`) gets the bytes. The
+// temporary file's name is shortened where the target's name leaves no room for it, so any name the
+// file system takes works.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -55,14 +61,17 @@ private:
     bool openDescriptor(int descriptor, std::string& error);
 
     std::string path_;
-    std::string target_;     // where the temporary file is renamed to: path_ with links resolved
+    std::string target_;   // where the temporary file is renamed to: path_ with links resolved
+    std::string name_;     // target_'s last part, in folder_
+    std::string pattern_;  // the temporary file's name, its last 6 characters to be chosen
+    int folder_ = -1;      // target_'s folder, held from open on
+    OutputTemporary* temporary_ = nullptr;  // the named temporary file, while there is one
     bool replaces_ = false;  // target_ exists: its mode and owner go to the temporary file
     mode_t mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;
     bool inPlace_ = false;  // a descriptor, a device or a pipe
     int fd_ = -1;
-    int slot_ = -1;
     bool open_ = false;
 };
 

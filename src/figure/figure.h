@@ -129,13 +129,18 @@ struct FigureData {
     std::string ratioTitle = "Ratio of times";  // the value axis' title in the ratio view
     std::string referenceLabel = "same time";   // the line at 1; empty: the line alone
     // Runs overlaid on one figure: each run's label ("laptop 2026-12-01", or the user's), in the
-    // order of their dashes: solid, dashed, dotted, dash-dot, then again. A series names its run
+    // order of their dashes (runDash), at most overlayRunsDrawn. A series names its run
     // (FigureSeries::run). Empty: one run, every curve solid, as before.
     std::vector<std::string> runs;
 };
 
+// The runs an overlay draws at most: one dash each, no two alike, and a legend that names them
+// within a share of the figure. Beyond it a routine's curves would repeat a dash in one colour.
+constexpr int overlayRunsDrawn = 8;
+
 // The dash of run number `run` (FigureData::runs) in multiples of the curve's width: empty for
-// solid (run 0, or -1), then dashed, dotted and dash-dot, repeating after four.
+// solid (run 0, or -1), then dashed, dotted, dash-dot, long dash, dash-dot-dot, long dash-dot and
+// short dash, repeating after overlayRunsDrawn.
 std::vector<double> runDash(int run);
 
 // f(n) for the growth view: n, n log2 n or n^2; not a number where it says nothing (n log n at

@@ -224,13 +224,21 @@ std::vector<double> runDash(int run) {
     // In curve widths. A dot is a dash of a tenth, round from the curve's caps: cairo draws no
     // cap on a dash of 0 between longer ones. The caps add a width to every dash, so each gap
     // leaves at least a width and a half of white.
-    switch (run < 0 ? 0 : run % 4) {
+    switch (run < 0 ? 0 : run % overlayRunsDrawn) {
         case 1:
             return {4, 3};
         case 2:
             return {0.1, 2.5};
         case 3:
             return {4.5, 2.7, 0.1, 2.7};
+        case 4:
+            return {9, 3};
+        case 5:
+            return {4.5, 2.7, 0.1, 2.7, 0.1, 2.7};
+        case 6:
+            return {9, 2.7, 0.1, 2.7};
+        case 7:
+            return {1.6, 2.2};
         default:
             break;
     }

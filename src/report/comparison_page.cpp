@@ -20,9 +20,10 @@ std::string orNotRecorded(const std::string& text) {
     return text.empty() ? notRecorded : text;
 }
 
-std::string percentOf(long long part, long long whole) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %%", whole > 0 ? 100.0 * part / whole : 0.0);
+// "10.0 per 100 turns": a rate that may pass 100, where a percentage would read as a share.
+std::string perHundred(long long count, long long turns) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f per 100 turns", turns > 0 ? 100.0 * count / turns : 0.0);
     return text;
 }
 
@@ -69,11 +70,11 @@ void runsTable(std::string& out, const ComparisonPage& page) {
     row("Batches per point", true, false, [](const ComparisonRun& r) {
         return r.batches > 1 ? std::to_string(r.batches) : "1, nothing to test";
     });
-    row("Turns run again", false, false, [](const ComparisonRun& r) {
+    row("Reruns", false, false, [](const ComparisonRun& r) {
         if (r.turns <= 0) return notRecorded;
-        return formatCount(static_cast<double>(r.reruns)) + " of " +
-               formatCount(static_cast<double>(r.turns)) + " (" + percentOf(r.reruns, r.turns) +
-               ")";
+        return formatCount(static_cast<double>(r.reruns)) + " over " +
+               formatCount(static_cast<double>(r.turns)) + " turns (" +
+               perHundred(r.reruns, r.turns) + ")";
     });
     row("Command", true, true, [](const ComparisonRun& r) { return orNotRecorded(r.command); });
     out += "</tbody></table></div>\n</section>\n";
@@ -298,10 +299,12 @@ std::vector<std::string> comparisonWarnings(const std::vector<ComparisonRun>& ru
                             "so no change in it can be told from noise. --careful measures "
                             "several.");
         if (r.turns > 0 && r.reruns * 10 > r.turns)
-            found.push_back(r.label + " ran " + formatCount(static_cast<double>(r.reruns)) +
-                            " of its " + formatCount(static_cast<double>(r.turns)) +
-                            " turns again (" + percentOf(r.reruns, r.turns) +
-                            "), more than a tenth, because other work interrupted them: the "
+            // A turn may run again up to 3 times, so the reruns are counted beside the turns,
+            // never as a part of them: "231 of its 125 turns" would read as impossible.
+            found.push_back(r.label + " needed " + formatCount(static_cast<double>(r.reruns)) +
+                            " reruns over its " + formatCount(static_cast<double>(r.turns)) +
+                            " turns (" + perHundred(r.reruns, r.turns) +
+                            "), more than one in ten, because other work interrupted them: the "
                             "machine was busy, and its times are doubtful.");
     }
     return found;

@@ -94,9 +94,10 @@ void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c)
         }
         const long long turns = r->turns();
         if (turns > 0 && 10 * r->reruns > turns) {
-            c.cautions.push_back(label + " ran " + std::to_string(r->reruns) + " of its " +
-                                 std::to_string(turns) +
-                                 " turns again: other work disturbed it throughout");
+            // Reruns beside the turns, not a part of them: a turn may run again 3 times.
+            c.cautions.push_back(label + " needed " + std::to_string(r->reruns) +
+                                 " reruns over its " + std::to_string(turns) +
+                                 " turns: other work disturbed it throughout");
         }
     }
 }

@@ -51,8 +51,15 @@ double unitScale(const std::string& unit, const std::string& where) {
 }
 
 double nanoseconds(const Json& e, const char* key, const std::string& where, double scale) {
+    // No clock a run reads comes near either bound (a tick is a nanosecond, shared by at most a
+    // million iterations), yet inside them every square the statistics take, every logarithm and
+    // ratio the axes take, stays a normal double: a subnormal time drew every path as NaN.
+    constexpr double least = 1e-30, most = 1e30;
     const double ns = number(e, key, where) * scale;
-    if (!std::isfinite(ns)) refuse(where + "'s \"" + key + "\" is too large for a time");
+    if (!std::isfinite(ns) || ns > most)
+        refuse(where + "'s \"" + key + "\" is too large for a time (above 1e30 ns)");
+    if (ns != 0 && std::fabs(ns) < least)
+        refuse(where + "'s \"" + key + "\" is too small for a time (below 1e-30 ns, yet not 0)");
     return ns;
 }
 

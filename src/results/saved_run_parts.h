@@ -37,8 +37,9 @@ void optional(const Json& object, const char* key, Read read) {
 
 // Nanoseconds per unit, for each unit Google Benchmark writes.
 double unitScale(const std::string& unit, const std::string& where);
-// A time in nanoseconds: 1e308 seconds is a finite number and an infinite time, which every
-// output would write as "inf" or null.
+// A time in nanoseconds, 0 or between 1e-30 and 1e30: 1e308 seconds is a finite number and an
+// infinite time, which every output would write as "inf" or null; a subnormal time is one no axis
+// can place.
 double nanoseconds(const Json& e, const char* key, const std::string& where, double scale);
 
 // A batch's kernel evidence from the fields beside its times; unknown evidence where it has none.

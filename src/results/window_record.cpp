@@ -1,6 +1,7 @@
 // The adapter from a run record to the control window's SortGraph.
 #include "window_record.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -24,12 +25,19 @@ std::unique_ptr<SortGraph> windowRecord(const RunRecord& r) {
         for (std::size_t i = 0; i < table.size(); ++i)
             (sg.get()->*table[i].add)(r.recorded(of[i], static_cast<int>(k)) / 1e9);
     }
-    if (r.storedBounds) {
+    if (r.storedBounds && storedBoundsSound(*r.storedBounds)) {
         sg->maxTime = (*r.storedBounds)[0];
         sg->minTime = (*r.storedBounds)[1];
         sg->minNonZeroTime = (*r.storedBounds)[2];
     }
     return sg;
+}
+
+bool storedBoundsSound(const std::array<double, 3>& b) {
+    const double max = b[0], min = b[1], minNonZero = b[2];
+    // Written so that a NaN fails every comparison.
+    return std::isfinite(max) && std::isfinite(minNonZero) && min >= 0 && min <= max &&
+           minNonZero > 0;
 }
 
 std::unique_ptr<SortGraph> windowRecordFromJson(const std::string& text, std::string& reason) {

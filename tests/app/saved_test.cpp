@@ -51,4 +51,47 @@ TEST(SavedRun, TheRefusalLineHoldsNoControlCharacterOfTheFile) {
     EXPECT_EQ(opened.line, "Random: 0 to 20");
 }
 
+TEST(SavedRun, BoundsNoRunLeavesAreSetAsideAndRecomputed) {
+    Folder folder;
+    ASSERT_EQ(runProgram(folder, {"--lower", "0", "--upper", "2000", "--points", "3", "--seed", "3",
+                                  "--quiet", "--json", "run.json"})
+                  .status,
+              0);
+    const nlohmann::json run = nlohmann::json::parse(readText(folder.path("run.json")));
+    SavedRun asSaved;
+    std::string refusal;
+    ASSERT_TRUE(openSavedRun(folder.path("run.json"), asSaved, refusal)) << refusal;
+    EXPECT_EQ(asSaved.notice, "");
+    const double max = asSaved.record->maxTime, min = asSaved.record->minTime,
+                 minNonZero = asSaved.record->minNonZeroTime;
+    ASSERT_LT(min, max);
+    struct Case {
+        const char* name;
+        double max, min, minNonZero;
+    };
+    const Case cases[] = {
+        {"min above max", min, max, minNonZero},
+        {"a negative min", max, -1, minNonZero},
+        {"min non-zero of 0", max, min, 0},
+        {"a negative min non-zero", max, min, -minNonZero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json edited = run;
+        edited["record"]["max_time"] = c.max;
+        edited["record"]["min_time"] = c.min;
+        edited["record"]["min_non_zero_time"] = c.minNonZero;
+        writeText(folder.path("edited.json"), edited.dump());
+        SavedRun opened;
+        ASSERT_TRUE(openSavedRun(folder.path("edited.json"), opened, refusal)) << refusal;
+        // The bounds the recording rule leaves for these times, which the run itself stored.
+        EXPECT_EQ(opened.record->maxTime, max);
+        EXPECT_EQ(opened.record->minTime, min);
+        EXPECT_EQ(opened.record->minNonZeroTime, minNonZero);
+        EXPECT_NE(opened.notice.find("edited.json: its record's bounds are not ones a run leaves"),
+                  std::string::npos)
+            << opened.notice;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "occurrences.h"
 #include "program.h"
@@ -341,6 +342,41 @@ TEST(Compare, TheFigureAndThePageShowEachRatioWithItsVerdict) {
     EXPECT_NE(times.find("Sort times of 2 runs"), std::string::npos);
     EXPECT_NE(times.find("Quick Sort \xE2\x80\x94 before<"), std::string::npos);
     EXPECT_NE(times.find("Quick Sort \xE2\x80\x94 after<"), std::string::npos);
+}
+
+TEST(Compare, AnOverlayOfManyRunsRepeatsNoCurveAndKeepsItsLegendSmall) {
+    // Fifty runs of two routines: four dashes cycling gave runs 0, 4, 8, ... of a routine the
+    // same colour and dash, and a legend of fifty runs two thirds of the figure.
+    Folder folder;
+    save(folder, "base.json", baseRun());
+    Args args = {"--compare"};
+    for (int n = 0; n < 50; ++n)
+        args.push_back("base.json=run" + std::to_string(100 + n));
+    args.insert(args.end(), {"--overlay", "--figure", "times.svg"});
+    const Outcome o = runProgram(folder, args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string svg = readText(folder.path("times.svg"));
+    std::set<std::string> looks;
+    int curves = 0;
+    for (const std::string& line : split(svg, '\n')) {
+        if (line.find("class=\"curve\"") == std::string::npos) continue;
+        ++curves;
+        const auto attribute = [&](const std::string& name) {
+            const std::size_t at = line.find(" " + name + "=\"");
+            if (at == std::string::npos) return std::string("none");
+            const std::size_t start = at + name.size() + 3;
+            return line.substr(start, line.find('"', start) - start);
+        };
+        looks.insert(attribute("stroke") + " " + attribute("stroke-dasharray"));
+    }
+    EXPECT_GT(curves, 2);
+    EXPECT_EQ(static_cast<int>(looks.size()), curves) << "no two curves alike";
+    int named = 0;
+    for (int n = 0; n < 50; ++n)
+        named += svg.find(">run" + std::to_string(100 + n) + "<") != std::string::npos;
+    EXPECT_GE(named, 2);
+    EXPECT_LE(named, 8) << "the legend names only the runs drawn";
+    EXPECT_NE(svg.find("42 more are not"), std::string::npos);
 }
 
 // Within one run, every routine against one of them: the most reliable comparison of two builds,

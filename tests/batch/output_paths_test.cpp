@@ -91,4 +91,25 @@ TEST(Outputs, APipeOrALinkIsWrittenThroughAndStaysWhatItIs) {
     }
 }
 
+TEST(Outputs, AnyNumberOfOutputsIsWritten) {
+    // A figure per style and size for a talk, a paper and a poster: more files than signals
+    // once had room to clean up.
+    Folder folder;
+    ASSERT_EQ(runProgram(folder, {"--upper", "1100", "--points", "2", "--iterations", "1", "--seed",
+                                  "3", "--quiet", "--json", "run.json"})
+                  .status,
+              0);
+    Args args = {"--replot", "run.json", "--csv", "t.csv"};
+    std::vector<std::string> expected = {"run.json", "t.csv"};
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "f" + std::to_string(10 + i) + ".svg";
+        args.insert(args.end(), {"--figure", name});
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    const Outcome o = runProgram(folder, args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(folder.names(), expected);
+}
+
 }  // namespace

@@ -1,4 +1,9 @@
 // What kestrova-batch refuses before it runs: each refusal in one line, and no file left.
+#include <fcntl.h>
+
+#include <csignal>
+#include <thread>
+
 #include "batch_csv.h"
 #include "program.h"
 
@@ -169,6 +174,46 @@ TEST(Memory, AnAddressSpaceLimitTooSmallForTheRunIsRefusedUpFront) {
     Launch launch;
     launch.addressSpace = 100u << 20;
     expectOneLine(runProgram(folder, args, launch), 2, "MiB of memory, but only");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
+TEST(Memory, AnEndlessStreamOfKeysEndsWhenMoreWouldNotFit) {
+    if (addressSanitizer) {
+        GTEST_SKIP()
+            << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+    }
+    // `yes 1 | kestrova-batch --keys -`: nothing bounds the stream but the memory it fills.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const auto previous = signal(SIGPIPE, SIG_IGN);
+    std::thread writer([in = pipeEnds[1]] {
+        const std::string ones = [] {
+            std::string text;
+            for (int i = 0; i < 32768; ++i)
+                text += "1\n";
+            return text;
+        }();
+        while (write(in, ones.data(), ones.size()) > 0) {
+        }
+        close(in);
+    });
+    Folder folder;
+    Launch launch;
+    launch.addressSpace = std::size_t{1} << 30;
+    launch.descriptors = {{0, pipeEnds[0]}};
+    Program program(folder, {"--keys", "-", "--csv", "t.csv"}, launch);
+    close(pipeEnds[0]);
+    const bool ended = program.awaitEnd();
+    if (!ended) kill(program.pid(), SIGKILL);
+    const int status = program.wait();
+    writer.join();
+    signal(SIGPIPE, previous);
+    ASSERT_TRUE(ended) << "the stream was read on and on";
+    const Outcome o{status, readText(folder.stdoutPath()), readText(folder.stderrPath())};
+    expectOneLine(o, 1, "standard input: stopped reading after ");
+    EXPECT_NE(o.err.find(" keys: room for more and for sorting them would take "),
+              std::string::npos)
+        << o.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{});
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "program.h"
 
@@ -158,6 +159,66 @@ TEST(Replot, WhatNoRunCouldHaveWrittenIsRefusedNamingTheField) {
             runProgram(folder, {"--replot", "in.json", "--csv", "t.csv", "--json", "t.json"}), 2,
             c.phrase);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"in.json"}) << "no file written";
+    }
+}
+
+// `run` with every batch of `routine` timed `ns` nanoseconds, wall and CPU.
+Json timedAs(Json run, const std::string& routine, double ns) {
+    for (Json& e : run["benchmarks"]) {
+        if (e["routine"] != routine || e["run_type"] != "iteration") continue;
+        e["time_unit"] = "ns";
+        e["real_time"] = ns;
+        e["cpu_time"] = ns;
+    }
+    return run;
+}
+
+TEST(Replot, ATimeNoAxisCanPlaceIsRefusedAndEveryOtherIsDrawnWithoutNaN) {
+    Folder saved;
+    const Json run = savedRun(saved);
+    const Args outputs = {"--csv",    "t.csv", "--json", "t.json", "--figure", "t.svg",
+                          "--figure", "t.png", "--png",  "w.png",  "--report", "t.html"};
+    struct Refused {
+        const char* name;
+        Json file;
+        std::string phrase;
+    };
+    const Refused refused[] = {
+        {"a subnormal time", timedAs(run, "insertionSort", 1e-310),
+         "\"real_time\" is too small for a time"},
+        {"a time whose square underflows", timedAs(run, "mergeSort", 1e-200),
+         "\"real_time\" is too small for a time"},
+        {"a time whose square overflows", timedAs(run, "quickSort", 1e200),
+         "\"real_time\" is too large for a time"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        writeText(folder.path("in.json"), c.file.dump(2));
+        Args args = {"--replot", "in.json"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        expectOneLine(runProgram(folder, args), 2, c.phrase);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.json"}) << "no file written";
+    }
+    {
+        SCOPED_TRACE("the least and the greatest times read, in one run");
+        Folder folder;
+        writeText(folder.path("in.json"),
+                  timedAs(timedAs(run, "insertionSort", 1e-30), "quickSort", 1e30).dump(2));
+        Args args = {"--replot", "in.json"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        const Outcome o = runProgram(folder, args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const char* name : {"t.svg", "t.html", "t.csv", "t.json"}) {
+            // NaN as a number prints as "nan" or "-nan"; words such as "nanoseconds" are fine.
+            static const std::regex notANumber("(^|[^a-z])(nan|inf)([^a-z]|$)", std::regex::icase);
+            const std::string text = readText(folder.path(name));
+            std::smatch found;
+            EXPECT_FALSE(std::regex_search(text, found, notANumber))
+                << name << ": ..." << found.str() << "...";
+        }
+        EXPECT_GT(readText(folder.path("t.png")).size(), 0u);
+        EXPECT_GT(readText(folder.path("w.png")).size(), 0u);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "program.h"
 
 namespace {
@@ -142,6 +144,40 @@ TEST(Outputs, AFileSizeLimitFailsTheWriteWithOneLineAndLeavesNoFile) {
     EXPECT_EQ(countLines(o.err, "kestrova-batch: cannot write t.json: File too large"), 1) << o.err;
     EXPECT_EQ(countLines(o.err, "kestrova-batch:"), 1) << o.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "no target, no temporary file";
+}
+
+TEST(Outputs, ARunKilledWithSigkillLeavesNoFile) {
+    // SIGKILL cannot be caught: only files that never had a name are sure to go with the program.
+    Folder folder;
+    Args args = longRun;
+    args.insert(args.end(), {"--figure", "t.svg", "--report", "t.html", "--save-keys", "k.txt"});
+    Program program(folder, args);
+    ASSERT_TRUE(program.awaitStderr("Sorting", 1)) << readText(folder.stderrPath());
+    kill(program.pid(), SIGKILL);
+    EXPECT_EQ(program.wait(), -SIGKILL);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "no target, no temporary file";
+}
+
+TEST(Outputs, AFolderRenamedDuringTheRunReceivesTheOutputs) {
+    Folder folder;
+    std::filesystem::create_directory(folder.path("out"));
+    Program program(folder, {"--order", "reversed", "--seed", "2", "--lower", "2000", "--upper",
+                             "4000", "--points", "2", "--iterations", "1", "--csv", "out/t.csv",
+                             "--json", "out/t.json", "--figure", "out/t.svg"});
+    // Held while the folder moves: the outputs are open, nothing is written yet.
+    ASSERT_TRUE(program.awaitStderr("Sorting", 1)) << readText(folder.stderrPath());
+    ASSERT_TRUE(program.stop());
+    std::filesystem::rename(folder.path("out"), folder.path("moved"));
+    kill(program.pid(), SIGCONT);
+    ASSERT_TRUE(program.awaitEnd()) << readText(folder.stderrPath());
+    ASSERT_EQ(program.wait(), 0) << readText(folder.stderrPath());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"moved"});
+    std::vector<std::string> moved;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("moved")))
+        moved.push_back(entry.path().filename().string());
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"t.csv", "t.json", "t.svg"}));
+    EXPECT_EQ(readText(folder.path("moved/t.csv")).rfind("size,", 0), 0u);
 }
 
 }  // namespace

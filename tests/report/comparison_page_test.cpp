@@ -98,7 +98,11 @@ TEST(Comparison, WarnsWhereRunsShouldNotBeCompared) {
         {"reruns of a tenth exactly: still fine", [](ComparisonRun& r) { r.reruns = 400; }, {}},
         {"reruns past a tenth",
          [](ComparisonRun& r) { r.reruns = 401; },
-         {"B ran 401 of its 4,000 turns again (10.0 %), more than a tenth"}},
+         {"B needed 401 reruns over its 4,000 turns (10.0 per 100 turns), more than one in ten"}},
+        // A turn runs again up to 3 times: more reruns than turns is possible, and must read so.
+        {"more reruns than turns",
+         [](ComparisonRun& r) { r.reruns = 9000; },
+         {"B needed 9,000 reruns over its 4,000 turns (225.0 per 100 turns)"}},
         {"what one run did not record is not a difference",
          [](ComparisonRun& r) {
              r.processor.clear();
@@ -132,8 +136,10 @@ TEST(Comparison, RunsSideBySideChangesListedAndEachRatioWithItsVerdict) {
     ASSERT_NE(warnings, std::string::npos);
     EXPECT_LT(warnings, html.find("<svg"));
     EXPECT_NE(html.find("<li>desk 2026-12-08&#39;s frequency governor (powersave)"), warnings);
-    EXPECT_NE(html.find("<li>desk 2026-12-08 ran 520 of its 4,000 turns again (13.0 %)"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find(
+            "<li>desk 2026-12-08 needed 520 reruns over its 4,000 turns (13.0 per 100 turns)"),
+        std::string::npos);
     // The runs as columns; rows that differ say so, the date does not.
     EXPECT_NE(html.find("<th scope=\"col\">laptop 2026-12-01 (base)</th><th scope=\"col\">desk "
                         "2026-12-08</th>"),
