@@ -1,10 +1,11 @@
 // kestrova's own quick sort as a plug-in under a name of its own, for comparisons whose answer is
 // known beforehand: two copies under two names have nothing to find between them, and a copy
-// built with TWIN_EXTRA = P works on after sorting, in a loop that reads the clock, until P % of
-// the sort's own time has passed again: P % more time at every size, whatever the machine.
+// built with TWIN_EXTRA = P works on after sorting, in a loop that reads its thread's CPU clock,
+// until it has worked P % of the sort's own CPU time again: P % more work at every size, whatever
+// the machine, as a slower build does. (A loop on the wall clock would make it P % slower only
+// where nothing else wants the processor: preempted while it spins, it would do no work at all.)
 #include <kestrova/routine.h>
-
-#include <chrono>
+#include <time.h>
 
 #include "sort.h"
 
@@ -12,14 +13,23 @@
 #define TWIN_EXTRA 0
 #endif
 
+namespace {
+
+long long threadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+}  // namespace
+
 void kestrova_sort(double* keys, int n) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
+    const long long start = TWIN_EXTRA > 0 ? threadNanoseconds() : 0;
     quickSort(keys, n);
     if (TWIN_EXTRA > 0) {
-        const Clock::time_point sorted = Clock::now();
-        const Clock::time_point until = sorted + (sorted - start) * TWIN_EXTRA / 100;
-        while (Clock::now() < until) {
+        const long long sorted = threadNanoseconds();
+        const long long until = sorted + (sorted - start) * TWIN_EXTRA / 100;
+        while (threadNanoseconds() < until) {
         }
     }
 }

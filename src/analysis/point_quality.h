@@ -11,9 +11,9 @@ namespace kestrova {
 
 struct PointQuality {
     int batches = 0;
-    int preempted = 0;       // batches that lost time to other work (TurnLoss::disturbed)
-    int otherThreads = 0;    // of them, batches during which threads left running used a processor
-    bool disturbed = false;  // at least half were: the median batch itself is one of them
+    int preempted = 0;        // batches that lost time to other work (TurnLoss::disturbed)
+    int otherThreads = 0;     // of them, batches during which threads left running used a processor
+    bool disturbed = false;   // at least half were: the median batch itself is one of them
     bool fromKernel = false;  // every batch was judged by the kernel's evidence
     // Each batch's own time on the processor (TurnLoss::onProcessorNs), nanoseconds per sort:
     // what a disturbed point's conclusions rest on.

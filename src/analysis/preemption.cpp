@@ -22,8 +22,11 @@ TurnLoss turnLoss(double wallNs, double cpuNs, const KernelEvidence& e) {
     const double ownThread = std::max(0.0, cpuNs - others);
     loss.onProcessorNs = leftover ? ownThread : cpuNs;
     loss.otherThreadsNs = leftover ? others : 0;
-    const double queued = std::max(0.0, e.runQueueNs);
-    const double rest = std::max(0.0, wallNs - ownThread - queued);
+    // The kernel's figures cover the readings around the timed interval too: a wait there is no
+    // part of the wall time, which cannot have lost more than it spent off the processor.
+    const double offProcessor = std::max(0.0, wallNs - ownThread);
+    const double queued = std::min(offProcessor, std::max(0.0, e.runQueueNs));
+    const double rest = offProcessor - queued;
     // A thread that never gave the processor up cannot have slept: what the wall time has beyond
     // its CPU and queueing time went to the machine (interrupts, a hypervisor's steal). One that
     // did slept for the rest, less what the hypervisor is known to have taken.
@@ -38,8 +41,8 @@ TurnLoss turnLoss(double wallNs, double cpuNs, const KernelEvidence& e) {
 
 bool worthRerunning(const TurnLoss& loss, double wallNs, double turnWallNs) {
     if (!loss.disturbed()) return false;
-    const bool knownSmallLoss = loss.fromKernel && !loss.otherThreadsRan &&
-                                loss.preemptedNs <= longTurnLossShare * wallNs;
+    const bool knownSmallLoss =
+        loss.fromKernel && !loss.otherThreadsRan && loss.preemptedNs <= longTurnLossShare * wallNs;
     return !(knownSmallLoss && turnWallNs >= longTurnNs);
 }
 

@@ -27,8 +27,8 @@ constexpr double longTurnLossShare = 0.05;
 // figure (no /proc/thread-self/schedstat): then nothing here is known.
 struct KernelEvidence {
     double runQueueNs = std::numeric_limits<double>::quiet_NaN();  // ready, waiting for a processor
-    double otherThreadsNs = 0;  // CPU time of the process's other threads meanwhile
-    double stealNs = 0;         // taken by the hypervisor from the processor it ran on
+    double otherThreadsNs = 0;           // CPU time of the process's other threads meanwhile
+    double stealNs = 0;                  // taken by the hypervisor from the processor it ran on
     long long voluntarySwitches = -1;    // it gave the processor up (slept, waited); -1: unknown
     long long involuntarySwitches = -1;  // the scheduler took the processor away; -1: unknown
     int otherThreads = 0;  // threads of the process besides the measuring one when the turn began
@@ -39,11 +39,11 @@ struct KernelEvidence {
 
 // Where a turn's wall time went besides its own work on the processor, nanoseconds per sort.
 struct TurnLoss {
-    double preemptedNs = 0;      // waiting for a processor: other work, interrupts, a hypervisor
-    double sleptNs = 0;          // waiting for anything else: a sleep, a lock, its own threads
-    double otherThreadsNs = 0;   // threads that were running before the turn began, meanwhile
-    double onProcessorNs = 0;    // its own CPU time, without threads left running by others
-    bool fromKernel = false;     // the kernel's accounts, not the clocks' difference, say so
+    double preemptedNs = 0;        // waiting for a processor: other work, interrupts, a hypervisor
+    double sleptNs = 0;            // waiting for anything else: a sleep, a lock, its own threads
+    double otherThreadsNs = 0;     // threads that were running before the turn began, meanwhile
+    double onProcessorNs = 0;      // its own CPU time, without threads left running by others
+    bool fromKernel = false;       // the kernel's accounts, not the clocks' difference, say so
     bool lostToOtherWork = false;  // preempted beyond the margin: the wall time is inflated
     bool otherThreadsRan = false;  // leftover threads used a processor beyond the margin
 
@@ -67,6 +67,8 @@ TurnLoss turnLoss(double wallNs, double cpuNs, const KernelEvidence& evidence);
 bool worthRerunning(const TurnLoss& loss, double wallNs, double turnWallNs);
 
 // The clocks' rule alone: true when a turn of this wall and CPU time (nanoseconds) was preempted.
-inline bool preempted(double wallNs, double cpuNs) { return wallNs - cpuNs > lossMargin(cpuNs); }
+inline bool preempted(double wallNs, double cpuNs) {
+    return wallNs - cpuNs > lossMargin(cpuNs);
+}
 
 }  // namespace kestrova

@@ -39,6 +39,9 @@ constexpr int minVerdictBatches = 5;
 // across `sizes` sizes at `alpha`: the smallest two-sided p that n batches a side can give is
 // 2 / C(2n, n), and the smallest of `sizes` p-values is compared with alpha / sizes.
 int batchesToJudge(int sizes, double alpha = 0.05);
+// The same for the signed-rank test of rounds that pair the two (pairedVerdictsAcrossSizes): n
+// rounds give at least 2 / 2^n, so 9 rounds are needed across 10 sizes.
+int roundsToJudge(int sizes, double alpha = 0.05);
 
 // b against a at each size: a[k] and b[k] are the batches (nanoseconds) at size k; a batch whose
 // time cannot be a time (not above 0, not finite) is left out and counted. Each size's
@@ -48,6 +51,15 @@ int batchesToJudge(int sizes, double alpha = 0.05);
 std::vector<SizeVerdict> verdictsAcrossSizes(const std::vector<std::vector<double>>& a,
                                              const std::vector<std::vector<double>>& b,
                                              double alpha = 0.05);
+
+// The same for two routines measured in the same rounds, a[k][i] and b[k][i] in round i: each
+// size's ratio from comparePairedTimes (the signed-rank test and the Hodges-Lehmann centre of the
+// per-round log ratios). Dividing within a round takes out what the round shares, such as the
+// machine's speed at the time. A round whose time on either side cannot be a time is left out
+// whole and counted; sizes whose sides differ in length are not tested.
+std::vector<SizeVerdict> pairedVerdictsAcrossSizes(const std::vector<std::vector<double>>& a,
+                                                   const std::vector<std::vector<double>>& b,
+                                                   double alpha = 0.05);
 
 // Whether b is slower (or, with `slower` false, faster) than a by more than `percent` % at this
 // size as far as the data can tell: the test rejects and the ratio's whole 95 % interval lies

@@ -66,10 +66,11 @@ std::string gateThatCannotTrip(const Words& o) {
     // A count of points refused later is no count here: one size asks the least of the test.
     const double points = o.points >= 1 && o.points <= 1e6 ? std::trunc(o.points) : 1;
     const int sizes = static_cast<int>(points);
-    const int needed = batchesToJudge(sizes);
+    // --relative-to tests each round's ratio to the reference: the signed-rank test's bound.
+    const int needed = roundsToJudge(sizes);
     if (o.batches < needed) {
         return "--fail-if-slower: " + std::to_string(o.batches) +
-               " batches per point cannot pass the test across " + std::to_string(sizes) +
+               " rounds cannot pass the test across " + std::to_string(sizes) +
                " sizes; add --batches " + std::to_string(needed) + " or more.";
     }
     return "";

@@ -56,7 +56,8 @@ std::string onProcessorNote(const std::vector<int>& sizes,
     }
     if (at.empty()) return "";
     return std::string("; from on-processor time ") +
-           (at.size() == verdicts.size() && at.size() > 1 ? "at all sizes" : "at " + countList(at, 5)) +
+           (at.size() == verdicts.size() && at.size() > 1 ? "at all sizes"
+                                                          : "at " + countList(at, 5)) +
            " (other work disturbed the wall times there)";
 }
 
@@ -64,6 +65,21 @@ std::string onProcessorNote(const std::vector<int>& sizes,
 std::string whereAmong(const std::vector<int>& at, std::size_t all) {
     return at.size() == all && all > 1 ? "at all " + std::to_string(all) + " sizes"
                                        : "at " + countList(at, 5);
+}
+
+// Per routine whose batches other work touched, what the kernel says happened to them.
+void addCauses(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
+    if (!a.fromKernel) return;
+    for (std::size_t i = 0; i < r.routines.size() && i < a.causes.size(); ++i) {
+        const RecordAnalysis::Causes& c = a.causes[i];
+        if (c.preempted == 0 && c.otherThreads == 0) continue;
+        std::string text = "  " + r.routines[i].name + ": of its " + std::to_string(c.batches) +
+                           " batches " + std::to_string(c.preempted) + " waited for a processor";
+        if (c.otherThreads > 0)
+            text += ", " + std::to_string(c.otherThreads) + " shared it with threads left running";
+        if (c.slept > 0) text += ", " + std::to_string(c.slept) + " slept of its own accord";
+        lines.push_back(text);
+    }
 }
 
 void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std::string>& lines) {
@@ -94,6 +110,7 @@ void addDisturbance(const RunRecord& r, const RecordAnalysis& a, std::vector<std
         text += line;
     }
     lines.push_back(text);
+    addCauses(r, a, lines);
 }
 
 // The routines whose turns left threads running in the measuring process, and what that did.
@@ -189,7 +206,8 @@ void addResolution(const RunRecord& r, const RecordAnalysis& a, std::vector<std:
                       "%% apart: ",
                       a.twoSpeedPoints, a.points, 100 * (a.speedStep - 1));
         std::string text = line + speedCauseWords(a);
-        std::snprintf(line, sizeof line, "; more batches (--batches %d) keep the median on the usual one",
+        std::snprintf(line, sizeof line,
+                      "; more batches (--batches %d) keep the median on the usual one",
                       std::max(21, 2 * r.batches + 1));
         text += line;
         const std::string governor = scalingGovernor(r.machine);
@@ -446,6 +464,18 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
             std::snprintf(name, sizeof name, "  %-20s ", r.routines[i].name.c_str());
             lines.push_back(name + changeOverSizes(r.sizes, a.relative[i]));
         }
+    }
+    int leftOut = 0;
+    for (const RecordAnalysis::Pair& pair : a.pairs)
+        for (const SizeVerdict& v : pair.sizes)
+            leftOut += v.leftOut;
+    for (const std::vector<SizeVerdict>& verdicts : a.relative)
+        for (const SizeVerdict& v : verdicts)
+            leftOut += v.leftOut;
+    if (leftOut > 0) {
+        lines.push_back(std::to_string(leftOut) +
+                        " batch times that cannot be times (0, or not finite) were left out of "
+                        "the tests; a size left with too few batches is not tested");
     }
     if (r.careful && a.pairs.empty()) {
         if (a.overlaps.empty()) {

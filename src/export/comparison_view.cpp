@@ -268,8 +268,7 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
                 cell.high = bounded ? v.ratio.high : NAN;
                 cell.change = changeOf(v.verdict);
                 cell.disturbed = disturbed.at(0, rc.routine, rc.sizes[k]) ||
-                                 disturbed.at(n + 1, rc.routine, rc.sizes[k]) ||
-                                v.onProcessor;
+                                 disturbed.at(n + 1, rc.routine, rc.sizes[k]) || v.onProcessor;
             }
         }
         for (auto& [size, row] : rows)

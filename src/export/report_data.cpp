@@ -53,6 +53,28 @@ std::string bytesWords(long long bytes) {
     return text;
 }
 
+// How the run told time lost to other work from a routine's own, and per routine what happened
+// to its batches where anything did.
+std::string lostTimeWords(const RunRecord& r, const RecordAnalysis& a) {
+    if (!a.fromKernel) {
+        return "judged by the clocks alone (wall time beyond CPU time): the run kept no kernel "
+               "accounts of its turns, so a routine that sleeps cannot be told from one that "
+               "lost the processor";
+    }
+    std::string text =
+        "judged from the kernel's accounts of the measuring thread around every turn: time "
+        "waiting for a processor, switches it made of its own accord, other threads' CPU time";
+    for (std::size_t i = 0; i < r.routines.size() && i < a.causes.size(); ++i) {
+        const RecordAnalysis::Causes& c = a.causes[i];
+        if (c.preempted == 0 && c.otherThreads == 0 && c.slept == 0) continue;
+        text += "; " + r.routines[i].label + ": of " + std::to_string(c.batches) + " batches " +
+                std::to_string(c.preempted) + " waited for a processor, " +
+                std::to_string(c.otherThreads) + " shared it with threads left running, " +
+                std::to_string(c.slept) + " slept of its own accord";
+    }
+    return text;
+}
+
 std::vector<ReportFact> methodFacts(const RunRecord& r, const RecordAnalysis& a) {
     std::vector<ReportFact> facts;
     const std::string sorts = sortCount(r.inputs.iterations);
@@ -66,6 +88,7 @@ std::vector<ReportFact> methodFacts(const RunRecord& r, const RecordAnalysis& a)
                  "the fastest and the slowest beside it; " +
                  std::to_string(r.reruns) +
                  " turns run again because other work interrupted them"});
+        facts.push_back({"Lost time", lostTimeWords(r, a)});
         facts.push_back({"Allocator", r.mallocKeepsFreedMemory
                                           ? "keeps freed memory, so no turn pays for page "
                                             "faults left by an earlier one"
@@ -294,10 +317,11 @@ ReportPage reportPage(const RunView& run) {
         std::string sentence = verdict(r.routines[i].label, a.timeFits[i]);
         if (a.fitFromCpu[i]) {
             // The table beside it shows wall times: say which time the verdict rests on.
-            sentence += " From on-processor time, not the wall times in the table: other work "
-                        "disturbed " +
-                        std::to_string(a.disturbedPoints[i]) + " of its " +
-                        std::to_string(r.sizes.size()) + " points.";
+            sentence +=
+                " From on-processor time, not the wall times in the table: other work "
+                "disturbed " +
+                std::to_string(a.disturbedPoints[i]) + " of its " + std::to_string(r.sizes.size()) +
+                " points.";
         }
         page.verdicts.push_back(sentence);
     }

@@ -90,11 +90,11 @@ private:
     const std::vector<int>& gaps_;
     std::vector<int> sizes_;
     std::uint32_t seed_ = 0;
-    class KeySource* keys_ = nullptr;  // while run() lasts
+    class KeySource* keys_ = nullptr;     // while run() lasts
     std::unique_ptr<KernelProbe> probe_;  // with kernelEvidence, made by the thread that measures
     // Per routine, the threads its turns left running that no handed-on turn has counted yet.
     std::vector<int> threadsLeft_;
-    int current_ = -1;                 // size index in progress, size by size
+    int current_ = -1;  // size index in progress, size by size
     int completeSizes_ = 0;
     int completeRounds_ = 0;
 };

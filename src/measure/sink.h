@@ -20,7 +20,7 @@ struct MeasuredTurn {
     int batch = 0;    // round of a careful run; 0 size by size
     double wallNs = 0;
     double cpuNs = 0;
-    int reruns = 0;  // times this turn ran again because other work interrupted it
+    int reruns = 0;           // times this turn ran again because other work interrupted it
     KernelEvidence evidence;  // of the run that counts; unknown where nothing read the kernel
     // Threads the routine's turns left running since its last turn was handed on (a plug-in
     // that forgot to join them), counted from the kernel's accounts.

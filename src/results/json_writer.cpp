@@ -118,13 +118,13 @@ Json contextJson(const RunRecord& r) {
                              "cpu_time: the measuring process's CPU clock, all its threads"
                            : "real_time: steady_clock per batch; cpu_time: the measuring "
                              "process's CPU clock";
-    const bool evidence = !r.points.empty() && !r.points[0].empty() &&
-                          !r.points[0][0].evidence.empty();
+    const bool evidence =
+        !r.points.empty() && !r.points[0].empty() && !r.points[0][0].evidence.empty();
     if (evidence)
         c["kernel_evidence"] =
-        "run_queue_time: the measuring thread waited for a processor (schedstat); "
-        "other_threads_time: CPU time of the process's other threads; steal_time: the "
-        "hypervisor's; voluntary_switches and involuntary_switches: getrusage, per batch";
+            "run_queue_time: the measuring thread waited for a processor (schedstat); "
+            "other_threads_time: CPU time of the process's other threads; steal_time: the "
+            "hypervisor's; voluntary_switches and involuntary_switches: getrusage, per batch";
     Json left = Json::object();
     for (const RecordRoutine& routine : r.routines) {
         if (routine.threadsLeft > 0) left[routine.name] = routine.threadsLeft;

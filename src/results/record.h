@@ -17,10 +17,10 @@ namespace kestrova {
 
 // One routine of a run, as its outputs name it.
 struct RecordRoutine {
-    std::string name;    // the JSON's and the summary's: "insertionSort", or a plug-in's name
-    std::string column;  // the CSV's: "insertion_sort", or the plug-in's name
-    std::string label;   // legends' and tables': "Insertion Sort", or the plug-in's name
-    int sortIndex = -1;  // its place among the five; -1 for a plug-in
+    std::string name;     // the JSON's and the summary's: "insertionSort", or a plug-in's name
+    std::string column;   // the CSV's: "insertion_sort", or the plug-in's name
+    std::string label;    // legends' and tables': "Insertion Sort", or the plug-in's name
+    int sortIndex = -1;   // its place among the five; -1 for a plug-in
     int threadsLeft = 0;  // threads its turns left running in the measuring process
 };
 
@@ -35,8 +35,8 @@ struct PointRecord {
     // The kernel's accounts of each batch, in the same order; empty where the run read none (the
     // control window, files of older versions).
     std::vector<KernelEvidence> evidence;
-    long long count = -1;           // the counting twin's tally; -1 when not counted
-    int reruns = 0;                 // turns run again because other work interrupted them
+    long long count = -1;  // the counting twin's tally; -1 when not counted
+    int reruns = 0;        // turns run again because other work interrupted them
 };
 
 // Batch b of a point judged: where its time went, by the kernel's evidence where the record has

@@ -64,19 +64,21 @@ std::vector<std::pair<int, int>> comparedPairs(const RunRecord& r, const RecordA
 
 // Routine y against routine x at every size: wall times where both points are undisturbed, and
 // where either is, both routines' on-processor times, so that the two sides stand on one basis.
-std::vector<SizeVerdict> verdictsBetween(const RunRecord& r, const RecordAnalysis& a, int x,
-                                         int y) {
+// `paired`: the rounds of one careful run pair the two, and each round's ratio is tested.
+std::vector<SizeVerdict> verdictsBetween(const RunRecord& r, const RecordAnalysis& a, int x, int y,
+                                         bool paired = false) {
     std::vector<std::vector<double>> first, second;
     std::vector<bool> onProcessor;
     for (std::size_t k = 0; k < r.sizes.size(); ++k) {
         const PointQuality &p = a.quality[x][k], &q = a.quality[y][k];
-        const bool cpu = (p.disturbed || q.disturbed) && !p.onProcessor.empty() &&
-                         !q.onProcessor.empty();
+        const bool cpu =
+            (p.disturbed || q.disturbed) && !p.onProcessor.empty() && !q.onProcessor.empty();
         first.push_back(cpu ? p.onProcessor : r.points[x][k].wall);
         second.push_back(cpu ? q.onProcessor : r.points[y][k].wall);
         onProcessor.push_back(cpu);
     }
-    std::vector<SizeVerdict> verdicts = verdictsAcrossSizes(first, second);
+    std::vector<SizeVerdict> verdicts =
+        paired ? pairedVerdictsAcrossSizes(first, second) : verdictsAcrossSizes(first, second);
     for (std::size_t k = 0; k < verdicts.size(); ++k)
         verdicts[k].onProcessor = onProcessor[k] && x != y;
     return verdicts;
@@ -98,8 +100,8 @@ double cpuShareOf(const PointRecord& p, std::size_t b) {
 void speedCause(const RunRecord& r, RecordAnalysis& a) {
     if (a.twoSpeedPoints == 0) return;
     int slow = 0, slowCalibration = 0, disturbed = 0;
-    const bool calibrated = r.calibrationWall.size() == static_cast<std::size_t>(r.batches) &&
-                            r.batches >= 2;
+    const bool calibrated =
+        r.calibrationWall.size() == static_cast<std::size_t>(r.batches) && r.batches >= 2;
     const double typical = calibrated ? median(r.calibrationWall) : 0;
     const double threshold = 1 + (a.speedStep - 1) / 2;
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
@@ -109,10 +111,9 @@ void speedCause(const RunRecord& r, RecordAnalysis& a) {
             if (!q.twoSpeeds) continue;
             for (int b : q.slowBatches) {
                 ++slow;
-                if (batchLoss(r.points[i][k], static_cast<std::size_t>(b)).disturbed())
-                    ++disturbed;
-                if (calibrated && r.calibrationWall[static_cast<std::size_t>(b)] >=
-                                      typical * threshold)
+                if (batchLoss(r.points[i][k], static_cast<std::size_t>(b)).disturbed()) ++disturbed;
+                if (calibrated &&
+                    r.calibrationWall[static_cast<std::size_t>(b)] >= typical * threshold)
                     ++slowCalibration;
             }
         }
@@ -151,6 +152,19 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     a.fitFromCpu.assign(routines, false);
     a.disturbedPoints.assign(routines, 0);
     a.otherThreadPoints.assign(routines, 0);
+    a.causes.assign(routines, {});
+    for (std::size_t i = 0; i < routines; ++i) {
+        for (const PointRecord& p : r.points[i]) {
+            for (std::size_t b = 0; b < p.wall.size(); ++b) {
+                const TurnLoss loss = batchLoss(p, b);
+                RecordAnalysis::Causes& c = a.causes[i];
+                ++c.batches;
+                c.preempted += loss.lostToOtherWork ? 1 : 0;
+                c.otherThreads += loss.otherThreadsRan ? 1 : 0;
+                c.slept += loss.sleptNs > 0.5 * p.wall[b] ? 1 : 0;
+            }
+        }
+    }
 
     // Who waited: their own CPU share, against the run's. The median batch's share, not the share
     // of all batches together: on a busy machine one batch that lost the processor for long can
@@ -251,8 +265,10 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
 
     if (reference >= 0 && reference < static_cast<int>(routines)) {
         a.reference = reference;
+        // Each batch of a careful run shares its round with the reference's batch at the same
+        // size: a slow spell of the machine lands on both, and the round's ratio leaves it out.
         for (std::size_t i = 0; i < routines; ++i)
-            a.relative.push_back(verdictsBetween(r, a, reference, static_cast<int>(i)));
+            a.relative.push_back(verdictsBetween(r, a, reference, static_cast<int>(i), r.careful));
     }
     return a;
 }

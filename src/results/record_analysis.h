@@ -40,6 +40,13 @@ struct RecordAnalysis {
     std::vector<int> otherThreadPoints;
     // Every point was judged by the kernel's evidence, not by the clocks' difference alone.
     bool fromKernel = true;
+    // Per routine, what happened to its batches: how many waited for a processor (other work,
+    // interrupts, a hypervisor) beyond the margin, shared it with threads left running, and
+    // spent most of their time asleep of their own accord.
+    struct Causes {
+        int batches = 0, preempted = 0, otherThreads = 0, slept = 0;
+    };
+    std::vector<Causes> causes;
     // Per pair of routines (first < second, in the record's order), the sizes where their
     // min-max ranges over the batches overlap. Careful runs only; all pairs up to allPairsUpTo
     // routines, neighbours in the order of their times beyond.

@@ -88,8 +88,8 @@ void addCautions(const RunRecord& base, const RunRecord& next, RunComparison& c)
             if (disturbed > 0) {
                 c.cautions.push_back(
                     "other work disturbed the calibration turn of " + std::to_string(disturbed) +
-                    " of the " + std::to_string(r->calibrationWall.size()) + " rounds of " +
-                    label + ": those rounds divide on-processor times, not wall times");
+                    " of the " + std::to_string(r->calibrationWall.size()) + " rounds of " + label +
+                    ": those rounds divide on-processor times, not wall times");
             }
         }
         const long long turns = r->turns();

@@ -78,34 +78,52 @@ double KernelProbe::stealOf(int cpu) {
     return static_cast<double>(field[7]) * nsPerTick_;
 }
 
-KernelSample KernelProbe::sample() {
+KernelSample KernelProbe::sample(bool before) {
     KernelSample s;
-    s.processCpu = secondsOn(CLOCK_PROCESS_CPUTIME_ID);
-    s.threadCpu = secondsOn(CLOCK_THREAD_CPUTIME_ID);
-    char text[512];
-    if (readAgain(schedstatFd_, text, sizeof text)) {
-        unsigned long long onCpu = 0, queued = 0;
-        if (std::sscanf(text, "%llu %llu", &onCpu, &queued) == 2) {
-            s.schedstat = true;
-            s.onCpuNs = onCpu;
-            s.runQueueNs = queued;
+    // The slow, coarse readings (whole files of text) away from the timed interval.
+    const auto coarse = [&] {
+        s.cpu = sched_getcpu();
+        const double steal = stealOf(s.cpu);
+        s.steal = steal >= 0;
+        s.stealNs = s.steal ? steal : 0;
+        // num_threads is the 18th field after the command's closing parenthesis (proc(5)).
+        char text[512];
+        if (readAgain(selfStatFd_, text, sizeof text)) {
+            const char* at = std::strrchr(text, ')');
+            for (int field = 0; at != nullptr && field < 18; ++field)
+                at = std::strchr(at + 1, ' ');
+            if (at != nullptr) s.threads = std::atoi(at + 1);
         }
-    }
-    rusage usage{};
-    if (getrusage(RUSAGE_THREAD, &usage) == 0) {
-        s.voluntary = usage.ru_nvcsw;
-        s.involuntary = usage.ru_nivcsw;
-    }
-    s.cpu = sched_getcpu();
-    const double steal = stealOf(s.cpu);
-    s.steal = steal >= 0;
-    s.stealNs = s.steal ? steal : 0;
-    // num_threads is the 18th field after the command's closing parenthesis (proc(5)).
-    if (readAgain(selfStatFd_, text, sizeof text)) {
-        const char* at = std::strrchr(text, ')');
-        for (int field = 0; at != nullptr && field < 18; ++field)
-            at = std::strchr(at + 1, ' ');
-        if (at != nullptr) s.threads = std::atoi(at + 1);
+    };
+    // The run queue, the switches and the clocks next to it, in mirrored order either side.
+    const auto fine = [&] {
+        char text[128];
+        if (readAgain(schedstatFd_, text, sizeof text)) {
+            unsigned long long onCpu = 0, queued = 0;
+            if (std::sscanf(text, "%llu %llu", &onCpu, &queued) == 2) {
+                s.schedstat = true;
+                s.onCpuNs = onCpu;
+                s.runQueueNs = queued;
+            }
+        }
+        rusage usage{};
+        if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+            s.voluntary = usage.ru_nvcsw;
+            s.involuntary = usage.ru_nivcsw;
+        }
+    };
+    const auto clocks = [&] {
+        s.processCpu = secondsOn(CLOCK_PROCESS_CPUTIME_ID);
+        s.threadCpu = secondsOn(CLOCK_THREAD_CPUTIME_ID);
+    };
+    if (before) {
+        coarse();
+        fine();
+        clocks();
+    } else {
+        clocks();
+        fine();
+        coarse();
     }
     return s;
 }

@@ -31,8 +31,10 @@ public:
     KernelProbe(const KernelProbe&) = delete;
     KernelProbe& operator=(const KernelProbe&) = delete;
 
-    // The accounts now. Called by the thread that measures: schedstat is that thread's.
-    KernelSample sample();
+    // The accounts now. Called by the thread that measures: schedstat is that thread's. The
+    // figures that move with time are read nearest to the timed interval: last in a reading
+    // `before` it, first in one after it.
+    KernelSample sample(bool before = true);
     // True when the kernel keeps the run queue figures here; false in containers and kernels
     // without them, where the clocks alone judge a turn.
     bool complete() const { return schedstatFd_ >= 0; }

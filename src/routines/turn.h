@@ -101,7 +101,7 @@ public:
         const auto stop = std::chrono::steady_clock::now();
         const double cpuStop = cpuSeconds(cpuClock);
         TurnTime time{stop - start, cpuStop - cpuStart, {}};
-        if (probe_ != nullptr) time.evidence = evidenceBetween(before, probe_->sample(), reps);
+        if (probe_ != nullptr) time.evidence = evidenceBetween(before, probe_->sample(false), reps);
         return time;
     }
 

@@ -24,7 +24,8 @@ public:
     void turnMeasured(const MeasuredTurn& turn) override;
     void countMeasured(int routine, int k, long long count) override;
     void warmedUp(double seconds) override;
-    void calibrated(int round, double wallNs, double cpuNs, const KernelEvidence& evidence) override;
+    void calibrated(int round, double wallNs, double cpuNs,
+                    const KernelEvidence& evidence) override;
     void roundDone(int round) override;
     void stopped(const Completion& kept) override;
     void wrongResult(const std::string& what) override;

@@ -136,4 +136,27 @@ TEST(SizeVerdicts, TheBatchesAGateNeedsGrowWithTheSizesItJudges) {
     }
 }
 
+// Rounds that pair two routines: a slow spell of the machine that lands on both leaves their
+// ratio alone, where an unpaired test sees only the spread it adds.
+TEST(SizeVerdicts, RoundsThatPairTwoRoutinesTestTheirRatios) {
+    // Round i runs at speed `speed[i]`; b takes 3 % longer in every round.
+    const Batches speed = {1.0, 1.3, 0.9, 1.2, 1.05, 0.8, 1.25, 1.1, 0.95};
+    Batches a, b;
+    for (double s : speed) {
+        a.push_back(100 * s);
+        b.push_back(103 * s);
+    }
+    EXPECT_EQ(verdictsAcrossSizes({a}, {b})[0].verdict, Verdict::alike);
+    const SizeVerdict paired = pairedVerdictsAcrossSizes({a}, {b})[0];
+    EXPECT_EQ(paired.verdict, Verdict::slower);
+    EXPECT_NEAR(paired.ratio.ratio, 1.03, 1e-9);
+    // A round whose time cannot be a time goes whole.
+    a[4] = 0;
+    EXPECT_EQ(pairedVerdictsAcrossSizes({a}, {b})[0].leftOut, 1);
+    // Nine rounds across ten sizes are the fewest that can pass: 2 / 2^9 times 10 is below 5 %.
+    EXPECT_EQ(roundsToJudge(10), 9);
+    EXPECT_EQ(roundsToJudge(1), 6);
+    EXPECT_EQ(roundsToJudge(39), 11);
+}
+
 }  // namespace

@@ -21,41 +21,45 @@ void quiet(Json& e) {
         e[field] = 0;
 }
 
-// One careful run of two routines, five batches: enough for a test at each size. Its file is a
-// real run's, its times are set here: each batch within 2 % of its point's time, each round's
-// calibration within 1 % of the others, so that every verdict below is known beforehand.
+// One careful run of two routines, five batches (or `batches`): enough for a test at each size.
+// Its file is a real run's, its times are set here: each batch within 2 % of its point's time,
+// each round's calibration within 1 % of the others, so that every verdict below is known
+// beforehand.
+Json careful(int batches) {
+    Folder folder;
+    const Outcome o =
+        runProgram(folder, {"--careful", "--batches", std::to_string(batches), "--seed", "3",
+                            "--quiet", "--lower", "500", "--upper", "1500", "--points", "3",
+                            "--routines", "mergeSort,quickSort", "--json", "base.json"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    Json json = Json::parse(readText(folder.path("base.json")));
+    for (Json& e : json["benchmarks"]) {
+        const double perKey = e["routine"] == "mergeSort" ? 10 : 9;
+        const int batch = e.value("repetition_index", 0);
+        const double time = e["size"].get<double>() * perKey * (1 + 0.01 * (batch % 5 - 2));
+        e["real_time"] = time;
+        e["cpu_time"] = time;
+        quiet(e);
+    }
+    int round = 0;
+    for (Json& t : json["calibration"]["real_time"])
+        t = 1e6 * (1 + 0.005 * (round++ % 3));
+    json["calibration"]["cpu_time"] = json["calibration"]["real_time"];
+    for (Json& e : json["calibration"]["evidence"])
+        quiet(e);
+    return json;
+}
+
 const Json& baseRun() {
-    static const Json run = [] {
-        Folder folder;
-        const Outcome o =
-            runProgram(folder, {"--careful", "--batches", "5", "--seed", "3", "--quiet", "--lower",
-                                "500", "--upper", "1500", "--points", "3", "--routines",
-                                "mergeSort,quickSort", "--json", "base.json"});
-        EXPECT_EQ(o.status, 0) << o.err;
-        Json json = Json::parse(readText(folder.path("base.json")));
-        for (Json& e : json["benchmarks"]) {
-            const double perKey = e["routine"] == "mergeSort" ? 10 : 9;
-            const int batch = e.value("repetition_index", 0);
-            const double time = e["size"].get<double>() * perKey * (1 + 0.01 * (batch % 5 - 2));
-            e["real_time"] = time;
-            e["cpu_time"] = time;
-            quiet(e);
-        }
-        int round = 0;
-        for (Json& t : json["calibration"]["real_time"])
-            t = 1e6 * (1 + 0.005 * (round++ % 3));
-        json["calibration"]["cpu_time"] = json["calibration"]["real_time"];
-        for (Json& e : json["calibration"]["evidence"])
-            quiet(e);
-        return json;
-    }();
+    static const Json run = careful(5);
     return run;
 }
 
-// The base run with `routine`'s batches taking `factor` times as long (every routine with an empty
-// name), and the calibration turns `calibration` times as long.
-Json scaled(const std::string& routine, double factor, double calibration = 1) {
-    Json run = baseRun();
+// The base run (or `from`) with `routine`'s batches taking `factor` times as long (every routine
+// with an empty name), and the calibration turns `calibration` times as long.
+Json scaled(const std::string& routine, double factor, double calibration = 1,
+            const Json& from = baseRun()) {
+    Json run = from;
     for (Json& e : run["benchmarks"]) {
         if (routine.empty() || e["routine"] == routine) {
             e["real_time"] = e["real_time"].get<double>() * factor;
@@ -183,9 +187,8 @@ TEST(Compare, TheGateNeverPassesWhatItCouldNotJudge) {
         Folder folder;
         save(folder, "base.json", c.base);
         save(folder, "next.json", c.next);
-        const Outcome o = runProgram(
-            folder, {"--compare", "base.json", "next.json=new", "--fail-if-slower", "5", "--json",
-                     "c.json"});
+        const Outcome o = runProgram(folder, {"--compare", "base.json", "next.json=new",
+                                              "--fail-if-slower", "5", "--json", "c.json"});
         EXPECT_EQ(o.status, c.status) << o.err;
         for (const std::string& line : c.lines)
             EXPECT_EQ(countLines(o.err, line), 1) << line << "\n" << o.err;
@@ -217,14 +220,15 @@ TEST(Compare, ARoundWhoseYardstickOtherWorkDisturbedIsDividedByTimeOnTheProcesso
     Folder folder;
     save(folder, "base.json", baseRun());
     save(folder, "next.json", next);
-    const Outcome o = runProgram(
-        folder, {"--compare", "base.json", "next.json=new", "--fail-if-slower", "2"});
+    const Outcome o =
+        runProgram(folder, {"--compare", "base.json", "next.json=new", "--fail-if-slower", "2"});
     EXPECT_EQ(o.status, 3) << o.err;
     EXPECT_EQ(countLines(o.err, "quickSort            slower at all 3 sizes by 8.0 %"), 1) << o.err;
     EXPECT_EQ(countLines(o.err, "mergeSort            cannot be told apart at all 3 sizes"), 1)
         << o.err;
-    EXPECT_EQ(countLines(o.err, "other work disturbed the calibration turn of 2 of the 5 rounds "
-                                "of new: those rounds divide on-processor times"),
+    EXPECT_EQ(countLines(o.err,
+                         "other work disturbed the calibration turn of 2 of the 5 rounds "
+                         "of new: those rounds divide on-processor times"),
               1)
         << o.err;
 }
@@ -381,9 +385,18 @@ TEST(Compare, AnOverlayOfManyRunsRepeatsNoCurveAndKeepsItsLegendSmall) {
 
 // Within one run, every routine against one of them: the most reliable comparison of two builds,
 // since both are measured in the same shuffled rounds.
+// Each round's ratio is tested: nine rounds can pass the correction across three sizes, five
+// cannot, and then the gate says it judged nothing rather than pass.
 TEST(RelativeTo, EveryRoutineAgainstTheReferenceAndTheGate) {
     Folder folder;
-    save(folder, "run.json", scaled("quickSort", 1.3));
+    save(folder, "five.json", scaled("quickSort", 1.3));
+    const Outcome five = runProgram(folder, {"--replot", "five.json", "--relative-to", "mergeSort",
+                                             "--fail-if-slower", "10", "--csv", "five.csv"});
+    EXPECT_EQ(five.status, 4) << five.err;
+    EXPECT_EQ(
+        countLines(five.err, "against mergeSort, beyond 10 %: 0 slower, 0 faster, 3 not judged"), 1)
+        << five.err;
+    save(folder, "run.json", scaled("quickSort", 1.3, 1, careful(9)));
     const Outcome o = runProgram(folder, {"--replot", "run.json", "--relative-to", "mergeSort",
                                           "--fail-if-slower", "10", "--json", "r.json"});
     EXPECT_EQ(o.status, 3) << o.err;

@@ -100,7 +100,7 @@ TEST(Usage, EachRefusalSaysWhyInOneLineWithStatusTwoAndWritesNothing) {
         {"a gate on batches too few for its sizes",
          {"--careful", "--batches", "5", "--relative-to", "quickSort", "--fail-if-slower", "5"},
          true,
-         "5 batches per point cannot pass the test across 10 sizes; add --batches 6 or more."},
+         "5 rounds cannot pass the test across 10 sizes; add --batches 9 or more."},
         {"the window's plot without all five",
          {"--routines", "mergeSort,quickSort", "--png", "t.png"},
          false,

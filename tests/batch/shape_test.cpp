@@ -126,7 +126,8 @@ std::string maskDecimals(const std::string& line) {
 
 // stderr with what the clock decides masked: decimals, the count of turns run again, each
 // routine's verdict after its name, which routines overlap where, and how much other work took
-// and whether it disturbed a point, which the machine's load decides. Warnings about the machine
+// and whether it disturbed a point, with what happened to each routine's batches, which the
+// machine's load decides. Warnings about the machine
 // are left out, and so are a routine said to have waited (on a loaded machine a routine of a few
 // microseconds can lose the processor in most of its batches) and batches in two speed states.
 std::string stderrShape(const std::string& err) {
@@ -134,7 +135,8 @@ std::string stderrShape(const std::string& err) {
     bool verdicts = false, overlaps = false;
     for (const std::string& line : split(err, '\n')) {
         if (line.rfind("warning: ", 0) == 0 || line.find(" waited: ") != std::string::npos ||
-            line.find(" two speed states") != std::string::npos)
+            line.find(" two speed states") != std::string::npos ||
+            (line.rfind("  ", 0) == 0 && line.find(" waited for a processor") != std::string::npos))
             continue;
         if (overlaps && line.rfind("  ", 0) == 0) continue;
         overlaps = false;

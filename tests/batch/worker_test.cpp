@@ -231,7 +231,7 @@ TEST(Worker, AThreadLeftSpinningIsNamedAndTheTurnsItSharedAreFlagged) {
     ASSERT_TRUE(endedWith(o, 0));
     EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"), 1)
         << o.err;
-    EXPECT_EQ(countLines(o.err, "waited"), 0) << o.err;
+    EXPECT_EQ(countLines(o.err, " waited: "), 0) << o.err;
     const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
     EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
     int flagged = 0;

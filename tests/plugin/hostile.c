@@ -12,7 +12,8 @@
  *   forks       forks in its sort; both processes return
  *   sleeps      sleeps a millisecond in every sort
  *   spins       never returns
- *   leftover    leaves a thread behind that spins for the rest of the process's life
+ *   leftover    leaves a thread behind that spins for the rest of the process's life; sorts
+ *               as deep does, so that it can run beside quick sort at large sizes
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
  *   fds         says on stderr, in its constructor, what every descriptor it has leads to */
 #define _GNU_SOURCE
@@ -104,7 +105,12 @@ const char* kestrova_name(void) {
 }
 
 void kestrova_sort(double* keys, int n) {
-    if (IS("deep")) {
+    if (IS("leftover") && !spinnerStarted) {
+        pthread_t thread;
+        spinnerStarted = 1;
+        pthread_create(&thread, NULL, spinForever, NULL);
+    }
+    if (IS("deep") || IS("leftover")) {
         textbookQuickSort(keys, 0, n - 1);
         return;
     }
@@ -123,11 +129,6 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
-    if (IS("leftover") && !spinnerStarted) {
-        pthread_t thread;
-        spinnerStarted = 1;
-        pthread_create(&thread, NULL, spinForever, NULL);
-    }
     if (IS("late") && n > 0 && lateTarget == NULL) {
         pthread_t thread;
         lateTarget = keys;

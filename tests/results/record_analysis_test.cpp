@@ -99,7 +99,8 @@ RunRecord disturbedPair() {
         for (std::size_t k = 0; k < 2; ++k) {
             PointRecord& p = r.points[i][k];
             for (int b = 0; b < 9; ++b) {
-                const double cpu = 1e6 * (k + 1) * (1 + 0.003 * ((b * 7 + static_cast<int>(i)) % 9));
+                const double cpu =
+                    1e6 * (k + 1) * (1 + 0.003 * ((b * 7 + static_cast<int>(i)) % 9));
                 const bool busy = i == 1 && k == 1 && b % 4 != 0;
                 KernelEvidence e;
                 e.voluntarySwitches = 0;
@@ -124,6 +125,59 @@ TEST(Verdicts, WhereOtherWorkDisturbedAPointTheTestComparesTimeOnTheProcessor) {
     EXPECT_EQ(v[1].verdict, Verdict::alike);
     EXPECT_EQ(a.relative[1][1].verdict, Verdict::alike);
     EXPECT_TRUE(a.relative[1][1].onProcessor);
+}
+
+// One routine at one size whose last four of nine batches ran 30 % slower, with the rounds'
+// calibration turns slow too or not, and those batches preempted by other work or not.
+RunRecord twoSpeeds(bool slowCalibration, bool preempted) {
+    RunRecord r;
+    r.inputs.lower = 1000;
+    r.inputs.upper = 1000;
+    r.inputs.points = 1;
+    r.inputs.iterations = 1;
+    r.careful = true;
+    r.sizes = {1000};
+    r.batches = 9;
+    r.batchesAsked = 9;
+    r.routines.push_back(recordRoutine(builtinRoutines()[4]));
+    r.points.assign(1, std::vector<PointRecord>(1));
+    PointRecord& p = r.points[0][0];
+    for (int b = 0; b < 9; ++b) {
+        const bool slow = b >= 5;
+        const double own = 1e6 * (1 + 0.001 * b);
+        KernelEvidence e;
+        e.voluntarySwitches = 0;
+        e.runQueueNs = slow && preempted ? 0.3 * own : 0;
+        p.wall.push_back(slow ? 1.3 * own : own);
+        p.cpu.push_back(slow && !preempted ? 1.3 * own : own);
+        p.evidence.push_back(e);
+        r.calibrationWall.push_back(slow && slowCalibration ? 1.3e6 : 1e6);
+        r.calibrationCpu.push_back(r.calibrationWall.back());
+        KernelEvidence quiet;
+        quiet.voluntarySwitches = 0;
+        quiet.runQueueNs = 0;
+        r.calibrationEvidence.push_back(quiet);
+    }
+    return r;
+}
+
+TEST(SpeedStates, TheirCauseIsNamedFromTheRunsOwnEvidence) {
+    const struct {
+        const char* name;
+        bool slowCalibration, preempted;
+        SpeedCause cause;
+    } cases[] = {
+        {"the calibration turns slowed too", true, false, SpeedCause::machine},
+        {"the slow batches lost the processor", false, true, SpeedCause::otherWork},
+        {"neither", false, false, SpeedCause::notTheMachine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordAnalysis a = analyseRecord(twoSpeeds(c.slowCalibration, c.preempted));
+        ASSERT_EQ(a.twoSpeedPoints, 1);
+        EXPECT_EQ(a.speedCause, c.cause);
+        EXPECT_EQ(a.slowBatches, 4);
+    }
 }
 
 }  // namespace

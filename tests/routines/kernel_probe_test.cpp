@@ -17,7 +17,9 @@ namespace {
 
 using namespace kestrova;
 
-double threadSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double threadSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 // Keeps the calling thread (and the threads it starts) on the processor it is on now, so that a
 // spinning thread competes with it; restores the old set when it goes.
@@ -44,7 +46,7 @@ TEST(KernelProbe, ASleepShowsAsTimeOffTheProcessorOfItsOwnAccord) {
     const KernelSample before = probe.sample();
     const timespec pause{0, 5000000};
     nanosleep(&pause, nullptr);
-    const KernelSample after = probe.sample();
+    const KernelSample after = probe.sample(false);
     const double wallNs =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const double cpuNs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) * 1e9;
@@ -71,7 +73,7 @@ TEST(KernelProbe, AThreadLeftSpinningShowsAsOtherThreadsTimeAndAQueue) {
     const double until = threadSeconds() + 0.02;
     while (threadSeconds() < until) {
     }
-    const KernelSample after = probe.sample();
+    const KernelSample after = probe.sample(false);
     stop = true;
     spinner.join();
     const KernelEvidence e = evidenceBetween(before, after, 1);
