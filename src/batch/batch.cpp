@@ -195,6 +195,7 @@ int measureAndWrite(const Request& request) {
 
     planned.quiet = request.quiet;
     planned.progressBar = isatty(STDERR_FILENO) == 1;
+    planned.turnLimit = request.run.turnLimit;
     Console console(stderr, !request.quiet);
     RecordSink sink(record, console);
     std::vector<std::string> names;
@@ -205,9 +206,14 @@ int measureAndWrite(const Request& request) {
         // From here on a first SIGINT or SIGTERM keeps what was measured: the worker stops after
         // the sort in progress, and what is complete is written.
         const StopScope measuring(true);
-        if (!worker.run(planned, names, request.run.turnLimit, sink, end, problem)) {
+        if (!worker.run(planned, names, sink, end, problem)) {
             printError(problem + "; nothing is written.");
             return statusFailed;
+        }
+        // A sort that never ends does not keep a stop waiting: what had arrived is kept.
+        if (!worker.stopNotice().empty()) {
+            printError(worker.stopNotice() + "; the run keeps what had arrived complete.");
+            sink.stopped(worker.completeSoFar());
         }
     }
     watchWorker(0);

@@ -33,6 +33,15 @@ const struct {
     {SIGPWR, "SIGPWR"},
 };
 
+// Ends the worker and whatever is left in its process group (it leads one): a copy a plug-in
+// made must not outlive the program. Async-signal-safe.
+void endWorker() {
+    if (workerPid > 0) {
+        kill(workerPid, SIGKILL);
+        kill(-workerPid, SIGKILL);
+    }
+}
+
 // Appends `text` to line[0, length) within `size`; async-signal-safe.
 void append(char* line, int& length, int size, const char* text) {
     while (*text != '\0' && length < size - 1)
@@ -42,7 +51,7 @@ void append(char* line, int& length, int size, const char* text) {
 // Ends the program as `number` asks: no unfinished file left, one line, status 128 + number.
 // Only async-signal-safe calls: the signal may have come in the middle of anything.
 [[noreturn]] void endNow(int number) {
-    if (workerPid > 0) kill(workerPid, SIGKILL);
+    endWorker();
     OutputFile::removeAllTemporaries();
     char line[128];
     int length = 0;
@@ -87,7 +96,7 @@ void onEnd(int number) {
 // A crash (a graphics driver short of memory; plug-ins run in the worker, not here) still takes
 // no half-written file with it.
 void onCrash(int number) {
-    if (workerPid > 0) kill(workerPid, SIGKILL);
+    endWorker();
     OutputFile::removeAllTemporaries();
     char line[256];
     int length = 0;

@@ -12,7 +12,8 @@ namespace kestrova {
 void installSignalHandlers();
 
 // The worker process that measures the run (0: none): a stop asked of the program is passed on
-// to it (SIGUSR1), and an end at once, or a crash, takes it along (SIGKILL).
+// to it (SIGUSR1), and an end at once, or a crash, takes it and its process group along
+// (SIGKILL).
 void watchWorker(int pid);
 
 // 128 + the number of the signal that asked the run to stop; 0 while none has.

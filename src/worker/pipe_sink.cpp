@@ -24,7 +24,7 @@ void PipeSink::quitUnlessTheWorker() const {
 
 void PipeSink::hold(const std::string& message) {
     held_ += message;
-    if (held_.size() >= holdAtMost) flush();
+    if (held_.size() >= holdAtMost || sendEachTurn_) flush();
 }
 
 bool PipeSink::flush() {

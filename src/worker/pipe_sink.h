@@ -38,6 +38,9 @@ public:
     void allocatorKeepsFreedMemory(bool kept) { mallocKept_ = kept; }
     // The locale this thread goes back to after every turn: a plug-in may have changed it.
     void keepLocale(locale_t locale) { locale_ = locale; }
+    // Every turn, count and calibration sent as it ends: kestrova-batch bounds the time between
+    // two messages by --turn-limit, and a healthy turn must never look like a silent one.
+    void sendEachTurn(bool each) { sendEachTurn_ = each; }
 
 private:
     void hold(const std::string& message);
@@ -52,6 +55,7 @@ private:
     std::vector<int> sizes_;
     std::string held_;
     bool mallocKept_ = false;
+    bool sendEachTurn_ = false;
 };
 
 }  // namespace kestrova

@@ -16,6 +16,9 @@ struct PlanMessage {
     std::vector<int> chosen;  // each routine of the run: its index among the five, then plug-ins
     bool quiet = false;
     bool progressBar = false;
+    // --turn-limit in seconds (0: none). kestrova-batch times the worker's silences by its own
+    // clock, so with a limit the worker sends every turn as it ends instead of holding them.
+    double turnLimit = 0;
 };
 
 std::string encodePlan(const PlanMessage& message);

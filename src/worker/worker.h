@@ -1,14 +1,19 @@
 // kestrova-batch's side of the worker process: starts it, hears which plug-ins it loaded, sends
 // it the plan, replays what it measured into a sink, and watches it. When the worker dies (a
-// signal, exit, a stack overflow, the out-of-memory killer) or a turn outlasts the turn limit,
-// one line names the routine and the size it was at, and the run counts for nothing.
+// signal, exit, a stack overflow, the out-of-memory killer), a turn outlasts the turn limit or a
+// message is one no run can send, one line names the routine and the size it was at, and the run
+// counts for nothing. The worker's end is watched through its process, not its pipe (a copy a
+// plug-in made may hold the pipe open), and whatever is left in its process group ends with it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "message_check.h"
 #include "plan_message.h"
 #include "plugins.h"
 #include "sink.h"
@@ -35,32 +40,58 @@ public:
     bool awaitPlugins(std::vector<std::string>& names, std::vector<std::string>& labels,
                       std::string& problem, int& status);
 
-    // Sends the plan, then replays the run into `sink` until it ends. `routineNames` are the
-    // plan's routines, for naming the one a death happens in; `turnLimit` (seconds, 0: none)
-    // bounds each turn. True with the run's end; false with the line that says how the worker
-    // died (the run is then worth nothing).
-    bool run(const PlanMessage& plan, const std::vector<std::string>& routineNames,
-             double turnLimit, RunSink& sink, RunEnd& end, std::string& problem);
+    // Sends the plan, then replays the run into `sink` until it ends, each message checked
+    // against the plan first. `routineNames` are the plan's routines, for naming the one a death
+    // happens in; the plan's turnLimit (seconds, 0: none) bounds each turn, by this process's
+    // clock. True with the run's end; false with the line that says how the worker died or what
+    // it sent that no run can (the run is then worth nothing).
+    bool run(const PlanMessage& plan, const std::vector<std::string>& routineNames, RunSink& sink,
+             RunEnd& end, std::string& problem);
 
     pid_t pid() const { return pid_; }
     // Whether the worker's allocator kept freed memory during the run (careful runs ask it to).
     bool mallocKeptFreedMemory() const { return mallocKept_; }
+    // What was done to a worker that did not stop when asked (it was ended, and the run keeps
+    // what had arrived complete); empty when it stopped, or was never asked.
+    const std::string& stopNotice() const { return stopNotice_; }
+    // What the messages so far hold complete, for a sink whose worker never said what it kept.
+    Completion completeSoFar() const { return check_->complete(RunEnd::interrupted); }
+
+    // Seconds a worker asked to stop has, without a turn limit, to finish the sort in progress.
+    static constexpr double stopGrace = 5;
 
 private:
-    // Waits for the next message; false when the worker has gone (reaped, with `problem` set) or
-    // outlasted the turn limit (killed, the same).
+    // Waits for the next message; false when the worker has gone (reaped, with `problem` set),
+    // outlasted the turn limit or a stop request (killed, the same; `stopNotice_` for the
+    // latter).
     bool receive(MessageReader& message, std::string& problem);
+    // Reads what the pipe holds now into the stream; false at its end.
+    bool readPipe(bool wait);
+    // Whether the worker process has ended (reaped then).
+    bool workerEnded();
     // The worker's end, reaped, in one line; empty when it ended as it should.
     std::string howItEnded();
-    void kill();
+    // The line that ends a run for a message no run sends: `what` follows "the worker sent".
+    std::string forged(const std::string& what);
+    // Ends the worker (SIGKILL, unless `gently` and it ends within the grace on its own), reaps
+    // it, then every process left in its group.
+    void finish(bool gently = false);
+    void killGroup();
 
     pid_t pid_ = -1;
     int fromWorker_ = -1, toWorker_ = -1;
+    int pidfd_ = -1;  // the worker process, readable once it ends; -1 where the kernel has none
+    bool pipeOpen_ = false;
     WorkerNow* now_ = nullptr;
     MessageStream stream_;
+    std::unique_ptr<MessageCheck> check_;
     std::vector<PluginChoice> plugins_;
     std::vector<std::string> routineNames_;
     double turnLimit_ = 0;
+    double warmUp_ = 0;
+    std::int64_t lastHeardNs_ = 0;  // this process's clock when the worker last said something
+    std::int64_t stopAskedNs_ = 0;  // when a stop was first asked for; 0: not yet
+    std::string stopNotice_;
     bool reaped_ = false;
     bool mallocKept_ = false;
     int rawStatus_ = 0;

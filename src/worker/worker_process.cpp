@@ -36,7 +36,9 @@ void ownSignals() {
     for (int number = 1; number < NSIG; ++number) {
         if (number != SIGKILL && number != SIGSTOP) signal(number, SIG_DFL);
     }
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ})
+    // In a process group of its own the worker is a background job of the terminal: with
+    // `stty tostop` its progress lines would stop it (SIGTTOU) instead of being written.
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTTOU})
         signal(number, SIG_IGN);
     struct sigaction stop {};
     stop.sa_handler = onStopAsked;
@@ -92,6 +94,9 @@ void endForkedCopy() {
 }  // namespace
 
 void workerMain(const WorkerSetup& setup) {
+    // A group of its own, which kestrova-batch sets too (whichever comes first): every copy of the
+    // worker a plug-in makes, however it makes it, is in it and ends with it.
+    setpgid(0, 0);
     // kestrova-batch gone means nothing is left to measure for.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != setup.parent) _exit(0);
@@ -141,6 +146,7 @@ void workerMain(const WorkerSetup& setup) {
     plan.givenKeys = setup.givenKeys;
     plan.progress = planned.quiet ? nullptr : stderr;
     plan.progressBar = planned.progressBar;
+    sink.sendEachTurn(planned.turnLimit > 0);
     if (plan.method == Method::shuffledRounds) {
         // Freed blocks stay with the allocator instead of going back to the system, so a
         // routine's copies and merge sort's halves reuse pages that are already mapped: no page

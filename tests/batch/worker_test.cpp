@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,165 @@ TEST(Worker, AFaultOfTheRoutineEndsTheRunWithOneLineThatNamesItAndNothingIsWritt
                 << "nothing, not even a temporary";
             EXPECT_EQ(o.out, "");
         }
+    }
+}
+
+// True once process `pid` is gone (or a zombie no one reaped yet, which holds nothing open),
+// polled for half a minute at most.
+bool processGone(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A plug-in finds the worker's pipe among its descriptors and writes well-formed messages into
+// it: each is weighed against the plan before it reaches the record, and the first that no run
+// could send ends the run with one line naming the routine that was running, nothing written.
+TEST(Worker, AMessageNoRunCanSendEndsTheRunAndNamesWhoMayHaveWrittenIt) {
+    struct Case {
+        const char* behaviour;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"forgeturn", "a turn of routine 100000 of 2"},
+        {"forgesize", "a turn at size index 11 of 3"},
+        {"forgeended", "the run's end after 0 of its "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        for (const char* method : {"size by size", "careful"}) {
+            SCOPED_TRACE(method);
+            Folder folder;
+            Args args = smallRun(c.behaviour, {"--csv", "t.csv", "--json", "t.json"});
+            if (std::string(method) == "careful")
+                args.insert(args.end(), {"--careful", "--batches", "2"});
+            const Outcome o = runProgram(folder, args);
+            EXPECT_EQ(o.status, 1) << o.err;
+            EXPECT_EQ(countLines(o.err, "kestrova-batch: the worker sent " + c.what), 1) << o.err;
+            EXPECT_EQ(
+                countLines(o.err, ", which no run can send: routine " + std::string(c.behaviour) +
+                                      "Sort may have written to it; nothing is written."),
+                1)
+                << o.err;
+            EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{})
+                << "nothing, not even a temporary";
+        }
+    }
+}
+
+// Names come from the worker too: one that the loader would have refused (a comma, which would
+// add a column to the CSV's header and to none of its rows) ends the run before it starts.
+TEST(Worker, APluginNameTheLoaderWouldRefuseEndsTheRun) {
+    Folder folder;
+    const Outcome o =
+        runProgram(folder, {"--lower", "10", "--upper", "30", "--points", "3", "--seed", "4",
+                            "--quiet", "--routine", hostile("forgehello"), "--csv", "t.csv"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(
+        countLines(o.err,
+                   "kestrova-batch: the worker sent a plug-in name \"evil,name\", "
+                   "which no run can send: --routine " +
+                       hostile("forgehello") + " may have written to it; nothing is written."),
+        1)
+        << o.err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
+// The worker's record of what it is doing is memory a plug-in can write: one that marks itself
+// idle and never returns is still stopped, by the limit kept on kestrova-batch's own clock.
+TEST(Worker, TheTurnLimitKeepsItsOwnClock) {
+    for (const char* method : {"size by size", "careful"}) {
+        SCOPED_TRACE(method);
+        Folder folder;
+        Args args = smallRun("idles", {"--turn-limit", "0.5", "--csv", "t.csv"});
+        if (std::string(method) == "careful")
+            args.insert(args.end(), {"--careful", "--batches", "2"});
+        Program program(folder, args);
+        ASSERT_TRUE(program.awaitEnd()) << "a routine that marked itself idle was never stopped";
+        const std::string err = readText(folder.stderrPath());
+        EXPECT_EQ(program.wait(), 1) << err;
+        EXPECT_EQ(countLines(err,
+                             "kestrova-batch: idlesSort's turn at 10 keys lasted more than "
+                             "--turn-limit 0.5 s, and it was stopped; nothing is written."),
+                  1)
+            << err;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{});
+    }
+}
+
+// A routine that never returns, without a turn limit: a stop is asked of the worker, which would
+// stop after the sort in progress, that is never. It is given a few seconds and then ended.
+TEST(Worker, AStopDoesNotWaitForARoutineThatNeverReturns) {
+    Folder folder;
+    Args args = smallRun("spins", {"--csv", "t.csv"});
+    args.erase(std::find(args.begin(), args.end(), "--quiet"));
+    Program program(folder, args);
+    ASSERT_TRUE(program.awaitStderr("Sorting 10 files", 1)) << readText(folder.stderrPath());
+    ASSERT_TRUE(program.awaitHandler(SIGTERM));
+    kill(program.pid(), SIGTERM);
+    ASSERT_TRUE(program.awaitEnd()) << "a stop waited for a sort that never ends";
+    const std::string err = readText(folder.stderrPath());
+    EXPECT_EQ(program.wait(), 143) << err;
+    EXPECT_EQ(countLines(err,
+                         "kestrova-batch: the worker did not stop within 5 s of the "
+                         "request, and it was ended; the run keeps what had arrived "
+                         "complete."),
+              1)
+        << err;
+    EXPECT_EQ(countLines(err, "Interrupted: the run stopped before any size was complete"), 1)
+        << err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
+// A copy of the worker made with a raw clone() runs no fork handler and holds the pipe open after
+// the worker ends: the worker's end is seen through its process, and every process of its group
+// ends with it, so the run neither waits for the copy nor leaves it behind.
+TEST(Worker, ACopyOfTheWorkerNeitherKeepsTheRunWaitingNorOutlivesIt) {
+    struct Case {
+        const char* behaviour;
+        int status;
+        std::string line;  // empty: none
+    };
+    const Case cases[] = {
+        {"clonecrash", 1,
+         "kestrova-batch: clonecrashSort ended the worker with SIGSEGV while it sorted 10 keys (a "
+         "crash, or a stack overflow); nothing is written."},
+        {"clonereturns", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        Folder folder;
+        const std::string pidFile = folder.beside("copy.pid");
+        Launch launch;
+        launch.environment = {"KESTROVA_TEST_COPY_PID=" + pidFile};
+        pid_t copy = 0;
+        {
+            Program program(folder, smallRun(c.behaviour, {"--csv", "t.csv"}), launch);
+            const bool ended = program.awaitEnd();
+            copy = static_cast<pid_t>(std::atoi(readText(pidFile).c_str()));
+            ASSERT_GT(copy, 0) << "the plug-in made its copy";
+            if (!ended) kill(copy, SIGKILL);
+            ASSERT_TRUE(ended) << "the run waited for the copy";
+            const std::string err = readText(folder.stderrPath());
+            EXPECT_EQ(program.wait(), c.status) << err;
+            if (!c.line.empty()) {
+                EXPECT_EQ(countLines(err, c.line), 1) << err;
+                EXPECT_EQ(folder.names(), std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(folder.names(), std::vector<std::string>{"t.csv"});
+            }
+        }
+        const bool gone = processGone(copy);
+        if (!gone) kill(copy, SIGKILL);
+        EXPECT_TRUE(gone) << "the copy outlived kestrova-batch";
     }
 }
 

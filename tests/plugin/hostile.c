@@ -15,7 +15,20 @@
  *   leftover    leaves a thread behind that spins for the rest of the process's life; sorts
  *               as deep does, so that it can run beside quick sort at large sizes
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
- *   fds         says on stderr, in its constructor, what every descriptor it has leads to */
+ *   fds         says on stderr, in its constructor, what every descriptor it has leads to
+ * The worker's pipe is among a plug-in's descriptors; these write well-formed messages into every
+ * pipe they have (the format of src/worker/protocol.h), each the first time they sort, then sleep
+ * long enough to be caught at it:
+ *   forgeturn   a turn of routine 100000        forgesize  a turn at size index 11
+ *   forgeended  the run's end, before any turn
+ *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name"
+ * And these play with the worker's own record of what it is doing, or its process:
+ *   idles       marks the worker idle in its shared record (an anonymous shared page), then
+ *               never returns
+ *   clonecrash  makes a copy of the worker with a raw clone() (no fork handler runs), which
+ *               sleeps for ever holding the pipe, then crashes; the copy's process id goes to the
+ *               file $KESTROVA_TEST_COPY_PID
+ *   clonereturns  the same, but returns and sorts */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <kestrova/routine.h>
@@ -25,6 +38,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -80,7 +95,122 @@ static void* keepWriting(void* unused) {
     return NULL;
 }
 
+/* A message being built: header, then payload, all in the machine's order. */
+static char message[256];
+static size_t messageLength;
+
+static void put(const void* data, size_t size) {
+    memcpy(message + messageLength, data, size);
+    messageLength += size;
+}
+static void putI32(int v) {
+    put(&v, sizeof v);
+}
+static void putI64(long long v) {
+    put(&v, sizeof v);
+}
+static void putF64(double v) {
+    put(&v, sizeof v);
+}
+static void putText(const char* text) {
+    const unsigned length = (unsigned)strlen(text);
+    put(&length, sizeof length);
+    put(text, length);
+}
+
+/* Starts a message of `type`: magic, version 2, type, a spare 16 bits, then the length, filled
+ * in by sendEverywhere. */
+static void begin(unsigned char type) {
+    const unsigned magic = 0x4b535457u, length = 0;
+    const unsigned char version = 2;
+    const unsigned short spare = 0;
+    messageLength = 0;
+    put(&magic, sizeof magic);
+    put(&version, 1);
+    put(&type, 1);
+    put(&spare, sizeof spare);
+    put(&length, sizeof length);
+}
+
+/* Writes the message into every descriptor that is a pipe. */
+static void sendEverywhere(void) {
+    const unsigned length = (unsigned)(messageLength - 12);
+    memcpy(message + 8, &length, sizeof length);
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat s;
+        if (fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode) && write(fd, message, messageLength) < 0) {
+            /* the other end of a pipe it cannot write to */
+        }
+    }
+}
+
+/* A turn message, its evidence that of a quiet turn. */
+static void forgeTurn(int routine, int size) {
+    begin(4);
+    putI32(routine);
+    putI32(size);
+    putI32(0);
+    putF64(1000.0);
+    putF64(1000.0);
+    putI32(0);
+    putF64(0.0);
+    putF64(0.0);
+    putF64(0.0);
+    putI64(0);
+    putI64(0);
+    putI32(0);
+    putI32(0);
+    putI32(0);
+    sendEverywhere();
+}
+
+/* Long enough for kestrova-batch to notice while this routine is still the one sorting; short
+ * enough that a test of a program that does not notice ends. */
+static void sleepAWhile(void) {
+    const struct timespec pause = {20, 0};
+    nanosleep(&pause, NULL);
+}
+
+/* Marks every anonymous shared page the process has idle: the worker's record of what it does
+ * is one, its phase the first int. */
+static void markIdle(void) {
+    FILE* maps = fopen("/proc/self/maps", "r");
+    char line[512];
+    while (maps != NULL && fgets(line, sizeof line, maps) != NULL) {
+        unsigned long from, to;
+        char mode[8];
+        if (sscanf(line, "%lx-%lx %7s", &from, &to, mode) != 3) continue;
+        if (strcmp(mode, "rw-s") == 0 && strstr(line, "/dev/zero") != NULL)
+            *(volatile int*)from = 0;
+    }
+    if (maps != NULL) fclose(maps);
+}
+
+/* A copy of the process by the raw system call: no fork handler runs in it. The copy sleeps for
+ * ever; its process id goes to $KESTROVA_TEST_COPY_PID. */
+static void rawCopy(void) {
+    const long copy = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+    if (copy == 0)
+        for (;;)
+            pause();
+    const char* path = getenv("KESTROVA_TEST_COPY_PID");
+    FILE* file = path != NULL ? fopen(path, "w") : NULL;
+    if (file != NULL) {
+        fprintf(file, "%ld\n", copy);
+        fclose(file);
+    }
+}
+
+static int forged;
+
 __attribute__((constructor)) static void onLoad(void) {
+    if (IS("forgehello")) {
+        begin(1);
+        putI32(1);
+        putText("evil,name");
+        putText("evil,name");
+        sendEverywhere();
+    }
     if (IS("prints")) printf("hello from the constructor\n");
     if (IS("closes")) close(1);
     if (IS("ctorcrash")) raise(SIGSEGV);
@@ -119,6 +249,27 @@ void kestrova_sort(double* keys, int n) {
     if (IS("spins"))
         for (;;) {
         }
+    if (IS("idles")) {
+        markIdle();
+        for (;;) {
+        }
+    }
+    if ((IS("forgeturn") || IS("forgesize") || IS("forgeended")) && !forged) {
+        forged = 1;
+        if (IS("forgeturn")) forgeTurn(100000, 0);
+        if (IS("forgesize")) forgeTurn(0, 11);
+        if (IS("forgeended")) {
+            begin(11);
+            putI32(0);
+            sendEverywhere();
+        }
+        sleepAWhile();
+    }
+    if ((IS("clonecrash") || IS("clonereturns")) && !forged) {
+        forged = 1;
+        rawCopy();
+        if (IS("clonecrash")) raise(SIGSEGV);
+    }
     if (IS("prints")) printf("sorting %d keys\n", n);
     if (IS("locale")) setlocale(LC_ALL, "");
     if (IS("sleeps")) {
