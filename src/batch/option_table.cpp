@@ -211,7 +211,8 @@ void declareOptions(CLI::App& app, Words& o) {
         ->type_name("PCT");
     app.add_option("--turn-limit", o.turnLimit,
                    "End the run (status 1, nothing written) when one turn, a routine's batch of "
-                   "sorts at one size, lasts longer than SECONDS; default: no limit")
+                   "sorts at one size, or anything else the worker does between its messages (a "
+                   "count, making keys for a size), lasts longer than SECONDS; default: no limit")
         ->type_name("SECONDS");
     app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
         ->check(CLI::Validator(notWholeNumber, ""))
