@@ -102,10 +102,14 @@ RunEnd RunLoop::run() {
         const bool rounds = plan_.method == Method::shuffledRounds;
         const int reps = static_cast<int>(plan_.inputs.iterations);
         keys.emplace(plan_.inputs, seed_, plan_.givenKeys, rounds, sizes_, reps);
+        // Each plug-in's copies set aside at the largest size now, so that they never move: a
+        // thread a plug-in left behind keeps writing where its keys were.
+        const int largest = sizes_.empty() ? 0 : *std::max_element(sizes_.begin(), sizes_.end());
         guarded_.clear();
         for (const Routine& routine : plan_.routines) {
-            guarded_.push_back(routine.builtin() == nullptr ? std::make_unique<GuardedArrays>(reps)
-                                                            : nullptr);
+            guarded_.push_back(routine.builtin() == nullptr
+                                   ? std::make_unique<GuardedArrays>(reps, largest)
+                                   : nullptr);
         }
         keys_ = &*keys;
         probe_.reset(plan_.kernelEvidence ? new KernelProbe : nullptr);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -39,25 +40,37 @@ GuardedArrays::~GuardedArrays() {
     }
 }
 
+// Address space alone: nothing in it can be read or written yet, and it costs no memory until
+// take makes pages of it writable.
+void GuardedArrays::reserve(Buffer& b) const {
+    const std::size_t page = pageSize();
+    const std::size_t words =
+        static_cast<std::size_t>(largest_ > 0 ? largest_ : 0) + 2 * guardWords;
+    const std::size_t dataBytes = (words * sizeof(double) + page - 1) / page * page;
+    const std::size_t mapped = dataBytes + 2 * page;
+    void* memory = mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    b.mapping = static_cast<char*>(memory);
+    b.mapped = mapped;
+    b.data = reinterpret_cast<double*>(b.mapping + page);
+    b.words = 0;
+}
+
 double* GuardedArrays::take(int r, int size) {
+    // Memory that moved would leave the old address to whatever the kernel maps there next,
+    // where a thread the routine left running could still write.
+    if (size > largest_) throw std::invalid_argument("a copy larger than the run's largest size");
     Buffer& b = buffers_[r];
+    if (b.mapping == nullptr) reserve(b);
     const std::size_t page = pageSize();
     const std::size_t needed = static_cast<std::size_t>(size > 0 ? size : 0) + 2 * guardWords;
     if (b.words < needed) {
-        if (b.mapping != nullptr) munmap(b.mapping, b.mapped);
-        b = Buffer{};
+        // Only grows: a smaller size later leaves these pages writable and full of guard words,
+        // so a late write there is found, not a fault in whichever routine runs then.
         const std::size_t dataBytes = (needed * sizeof(double) + page - 1) / page * page;
-        const std::size_t mapped = dataBytes + 2 * page;
-        void* memory = mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-        char* base = static_cast<char*>(memory);
-        if (mprotect(base + page, dataBytes, PROT_READ | PROT_WRITE) != 0) {
-            munmap(memory, mapped);
-            throw std::bad_alloc();
-        }
-        b.mapping = base;
-        b.mapped = mapped;
-        b.data = reinterpret_cast<double*>(base + page);
+        char* from = reinterpret_cast<char*>(b.data + b.words);
+        const std::size_t grown = dataBytes - b.words * sizeof(double);
+        if (mprotect(from, grown, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
         b.words = dataBytes / sizeof(double);
     }
     b.size = size > 0 ? size : 0;
@@ -66,6 +79,11 @@ double* GuardedArrays::take(int r, int size) {
     for (std::size_t i = guardWords + b.size; i < b.words; ++i)
         setGuard(b.data[i]);
     return b.data + guardWords;
+}
+
+AddressRange GuardedArrays::reserved(int r) const {
+    const Buffer& b = buffers_[r];
+    return {b.mapping, b.mapped};
 }
 
 GuardDamage GuardedArrays::check(int r) const {
