@@ -299,6 +299,57 @@ TEST(Worker, LateWritesAreTheRoutinesOwnFault) {
     EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
 }
 
+// Two plug-ins whose threads write late, beside quick sort, at sizes that grow page by page: each
+// late write lands in the keys its own routine sorts next, wherever the sizes have gone, so the
+// run ends at that routine's next turn, and no other routine (nor the worker) is ever blamed.
+TEST(Worker, LateWritesStayInTheirRoutinesOwnMemoryAsTheSizesGrow) {
+    struct Case {
+        const char* name;
+        const char* routines;
+        Args more;
+        std::vector<std::string> culprits;  // the late writer that may be named: either of these
+        const char* size;                   // where it is caught; null: any size
+    };
+    const Case cases[] = {
+        {"size by size", "lateA,lateB,quickSort", {}, {"lateA"}, "2000"},
+        {"size by size, the other first", "quickSort,lateB,lateA", {}, {"lateB"}, "2000"},
+        {"careful",
+         "lateA,lateB,quickSort",
+         {"--careful", "--batches", "2"},
+         {"lateA", "lateB"},
+         nullptr},
+    };
+    const std::string wrongly = " keys wrongly: position 0 holds 1.0000000000000001e+300 where ";
+    for (const Case& c : cases) {
+        for (const char* seed : {"1", "2", "3", "4", "5"}) {
+            SCOPED_TRACE(std::string(c.name) + ", --seed " + seed);
+            Folder folder;
+            Args args = {"--lower", "1000",         "--upper",  "5000",   "--points",
+                         "5",       "--iterations", "1",        "--seed", seed,
+                         "--quiet", "--routines",   c.routines, "--csv",  "t.csv"};
+            // Two files, since one library is loaded once.
+            for (const char* name : {"lateA", "lateB"}) {
+                const std::string copy = folder.beside(std::string(name) + ".so");
+                writeText(copy, readText(hostile("late")));
+                args.insert(args.end(), {"--routine", copy + "=" + name});
+            }
+            args.insert(args.end(), c.more.begin(), c.more.end());
+            const Outcome o = runProgram(folder, args);
+            EXPECT_EQ(o.status, 1) << o.err;
+            int named = 0;
+            for (const std::string& culprit : c.culprits) {
+                const std::string at = c.size != nullptr ? std::string(c.size) + wrongly : "";
+                named += countLines(o.err, "kestrova-batch: " + culprit + " sorted " + at);
+            }
+            EXPECT_EQ(named, 1) << o.err;
+            EXPECT_EQ(countLines(o.err, wrongly), 1) << o.err;
+            EXPECT_EQ(countLines(o.err, "quickSort"), 0) << o.err;
+            EXPECT_EQ(countLines(o.err, "worker"), 0) << o.err;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{});
+        }
+    }
+}
+
 // What a routine prints, closes or forks stays in the worker: the data on stdout and in the files
 // is whole and right.
 TEST(Worker, ThePluginsPrintsClosedDescriptorsAndForksNeverReachTheOutputs) {

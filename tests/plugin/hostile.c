@@ -8,7 +8,10 @@
  *   closes      closes descriptor 1 in its constructor
  *   locale      sets the locale from the environment (LC_ALL=de_DE.UTF-8 writes "1,5")
  *   past1       writes one key past the end     past2   writes two keys past the end
- *   late        leaves a thread behind that keeps writing its first key after it returned
+ *   late        leaves a thread behind, in its first sort, that from its second sort on keeps
+ *               writing the first key it was given then; every later sort waits until that thread
+ *               has written after it sorted, so the write is certain to be there when the turn is
+ *               checked, wherever those keys lie by then
  *   forks       forks in its sort; both processes return
  *   sleeps      sleeps a millisecond in every sort
  *   spins       never returns
@@ -34,6 +37,7 @@
 #include <kestrova/routine.h>
 #include <locale.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,11 +92,34 @@ static void* spinForever(void* unused) {
     return NULL;
 }
 
+/* Set by the second sort; counted by the late thread after each write. */
+static int lateStarted;
+static unsigned long lateWrites;
+
 static void* keepWriting(void* unused) {
     (void)unused;
-    for (;;)
+    const struct timespec pause = {0, 100000};
+    while (!__atomic_load_n(&lateStarted, __ATOMIC_ACQUIRE))
+        nanosleep(&pause, NULL);
+    for (;;) {
         *lateTarget = 1e300;
+        __atomic_add_fetch(&lateWrites, 1, __ATOMIC_RELEASE);
+    }
     return NULL;
+}
+
+/* Returns once the late thread has written since the keys were sorted (two counts: the first may
+ * belong to a write made before), or after ten seconds: a hang is not this fixture's point. */
+static void awaitLateWrite(void) {
+    const unsigned long seen = __atomic_load_n(&lateWrites, __ATOMIC_ACQUIRE);
+    __atomic_store_n(&lateStarted, 1, __ATOMIC_RELEASE);
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        sched_yield(); /* on one processor the thread runs only when this one gives way */
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (__atomic_load_n(&lateWrites, __ATOMIC_ACQUIRE) < seen + 2 &&
+             now.tv_sec - start.tv_sec < 10);
 }
 
 /* A message being built: header, then payload, all in the machine's order. */
@@ -280,6 +307,7 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
+    if (IS("late") && lateTarget != NULL) awaitLateWrite();
     if (IS("late") && n > 0 && lateTarget == NULL) {
         pthread_t thread;
         lateTarget = keys;
