@@ -44,9 +44,9 @@ TEST(GuardedArrays, AKeptPointerReachesOnlyItsOwnCopyWhateverTheSizeBecomes) {
         EXPECT_TRUE(reserved.holds(later - g) && reserved.holds(later + c.then + g - 1));
 
         // What a thread left behind would write through the earlier pointer, guard words
-        // included: all of it inside copy 0's own address space, and none in copy 1.
+        // included: all of it inside copy 0's own address space as it is now, none in copy 1.
         for (int i = -g; i < c.first + g; ++i) {
-            ASSERT_TRUE(reserved.holds(early + i)) << i;
+            ASSERT_TRUE(arrays.reserved(0).holds(early + i)) << i;
             ASSERT_FALSE(arrays.reserved(1).holds(early + i)) << i;
         }
         for (int i = 0; i < c.first; ++i)
@@ -56,25 +56,17 @@ TEST(GuardedArrays, AKeptPointerReachesOnlyItsOwnCopyWhateverTheSizeBecomes) {
         const GuardDamage damage = arrays.check(0);
         EXPECT_EQ(damage.keys, c.first > c.then ? c.first - c.then : 0);
         EXPECT_FALSE(damage.before);
-    }
-}
 
-TEST(GuardedArrays, TheGuardWordsLieDirectlyAroundTheKeysAtEverySize) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GuardedArrays arrays(1, largest);
-        arrays.take(0, c.first);
-        double* keys = arrays.take(0, c.then);
+        // The guard words follow the keys: directly around them at the new size, fresh again.
+        later = arrays.take(0, c.then);
         EXPECT_EQ(arrays.check(0).keys, 0);
-        keys[c.then] = 0;
-        EXPECT_EQ(arrays.check(0).keys, 1);
-        EXPECT_FALSE(arrays.check(0).before);
-
-        keys = arrays.take(0, c.then);
-        EXPECT_EQ(arrays.check(0).keys, 0) << "fresh guard words with every take";
-        keys[-1] = 0;
+        later[c.then] = 0;
+        later[-1] = 0;
         EXPECT_EQ(arrays.check(0).keys, 1);
         EXPECT_TRUE(arrays.check(0).before);
+        later[-1] = later[-2];
+        EXPECT_EQ(arrays.check(0).keys, 1);
+        EXPECT_FALSE(arrays.check(0).before);
     }
 }
 
