@@ -2,12 +2,32 @@
 // writes, and nothing that no run could have written.
 #include <sys/stat.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "program.h"
 
 namespace {
+
+// The first "nan" or "inf" that stands as a word of its own (as a NaN or an infinity prints, with
+// or without a sign), with what surrounds it; empty when there is none. Words such as
+// "nanoseconds" or "information" are not numbers. (Without <regex>: GCC 12 warns of its own
+// internals under the sanitizers.)
+std::string notANumberIn(const std::string& text) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+        std::string word = text.substr(at, 3);
+        for (char& c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word != "nan" && word != "inf") continue;
+        if ((at > 0 && letter(text[at - 1])) || (at + 3 < text.size() && letter(text[at + 3])))
+            continue;
+        const std::size_t from = at >= 20 ? at - 20 : 0;
+        return "..." + text.substr(from, 43) + "...";
+    }
+    return "";
+}
 
 using Json = nlohmann::json;
 using Args = std::vector<std::string>;
@@ -210,12 +230,8 @@ TEST(Replot, ATimeNoAxisCanPlaceIsRefusedAndEveryOtherIsDrawnWithoutNaN) {
         const Outcome o = runProgram(folder, args);
         ASSERT_EQ(o.status, 0) << o.err;
         for (const char* name : {"t.svg", "t.html", "t.csv", "t.json"}) {
-            // NaN as a number prints as "nan" or "-nan"; words such as "nanoseconds" are fine.
-            static const std::regex notANumber("(^|[^a-z])(nan|inf)([^a-z]|$)", std::regex::icase);
-            const std::string text = readText(folder.path(name));
-            std::smatch found;
-            EXPECT_FALSE(std::regex_search(text, found, notANumber))
-                << name << ": ..." << found.str() << "...";
+            const std::string at = notANumberIn(readText(folder.path(name)));
+            EXPECT_EQ(at, "") << name;
         }
         EXPECT_GT(readText(folder.path("t.png")).size(), 0u);
         EXPECT_GT(readText(folder.path("w.png")).size(), 0u);
