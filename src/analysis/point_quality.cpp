@@ -45,12 +45,7 @@ PointQuality pointQuality(const std::vector<double>& wall, const std::vector<dou
     q.batches = static_cast<int>(wall.size());
     q.fromKernel = !wall.empty() && evidence.size() == wall.size();
     for (std::size_t b = 0; b < wall.size(); ++b) {
-        if (b >= cpu.size()) {
-            q.onProcessor.push_back(wall[b]);
-            continue;
-        }
-        const TurnLoss loss =
-            turnLoss(wall[b], cpu[b], b < evidence.size() ? evidence[b] : KernelEvidence{});
+        const TurnLoss loss = batchLoss(wall, cpu, evidence, b);
         q.preempted += loss.disturbed() ? 1 : 0;
         q.otherThreads += loss.otherThreadsRan ? 1 : 0;
         q.onProcessor.push_back(loss.onProcessorNs);

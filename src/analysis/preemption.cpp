@@ -39,6 +39,12 @@ TurnLoss turnLoss(double wallNs, double cpuNs, const KernelEvidence& e) {
     return loss;
 }
 
+TurnLoss batchLoss(const std::vector<double>& wall, const std::vector<double>& cpu,
+                   const std::vector<KernelEvidence>& evidence, std::size_t b) {
+    return turnLoss(wall[b], b < cpu.size() ? cpu[b] : wall[b],
+                    b < evidence.size() ? evidence[b] : KernelEvidence{});
+}
+
 bool worthRerunning(const TurnLoss& loss, double wallNs, double turnWallNs) {
     if (!loss.disturbed()) return false;
     const bool knownSmallLoss =

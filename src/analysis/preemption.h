@@ -5,7 +5,9 @@
 // running. Without them the clocks alone decide, as they always did.
 #pragma once
 
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace kestrova {
 
@@ -61,6 +63,17 @@ inline double lossMargin(double onProcessorNs) {
 // and the machine's (interrupts, steal) when it never did. Without it: wall minus CPU time, all
 // counted as preemption, as the clocks alone can tell.
 TurnLoss turnLoss(double wallNs, double cpuNs, const KernelEvidence& evidence);
+
+// Batch b of lists kept side by side (a point's batches, a run's calibration turns): judged by
+// its evidence where the lists have it, by the clocks' difference where not. A batch without a
+// CPU time counts its wall time as time on the processor.
+TurnLoss batchLoss(const std::vector<double>& wall, const std::vector<double>& cpu,
+                   const std::vector<KernelEvidence>& evidence, std::size_t b);
+
+// Most of the turn's wall time went to the routine's own waiting (a sleep, a lock, its threads).
+inline bool mostlyAsleep(const TurnLoss& loss, double wallNs) {
+    return loss.sleptNs > 0.5 * wallNs;
+}
 
 // Whether a turn so judged is timed again: when it was disturbed, unless it is a long turn whose
 // small loss the kernel measured exactly (longTurnNs). `turnWallNs` is the whole turn's wall time.

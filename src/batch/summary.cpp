@@ -432,19 +432,16 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     }
     for (std::size_t i = 0; i < r.routines.size(); ++i) {
         if (!a.waited[i]) continue;
-        if (a.fromKernel) {
-            std::snprintf(line, sizeof line,
-                          "%s waited: in its median batch it used the processor %.0f %% of the "
-                          "time other work left it, so its times are mostly its own waiting "
-                          "(sleeping, or waiting for other threads)",
-                          r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
-        } else {
-            std::snprintf(line, sizeof line,
-                          "%s waited: in its median batch its CPU time was %.0f %% of its wall "
-                          "time, so its times are mostly waiting (sleeping, or waiting for other "
-                          "threads)",
-                          r.routines[i].name.c_str(), 100 * a.cpuShare[i]);
-        }
+        // The kernel's evidence takes out what other work took; the clocks alone cannot.
+        const char* share = a.fromKernel ? "it used the processor %.0f %% of the time other work "
+                                           "left it, so its times are mostly its own waiting"
+                                         : "its CPU time was %.0f %% of its wall time, so its "
+                                           "times are mostly waiting";
+        char amount[160];
+        std::snprintf(amount, sizeof amount, share, 100 * a.cpuShare[i]);
+        std::snprintf(line, sizeof line,
+                      "%s waited: in its median batch %s (sleeping, or waiting for other threads)",
+                      r.routines[i].name.c_str(), amount);
         lines.push_back(line);
     }
     addLeftThreads(r, a, lines);

@@ -170,6 +170,10 @@ MeasuredTurn RunLoop::timeUntilClean(int i, int k, int batch, int reps, clockid_
     int reruns = 0;
     for (; reruns < maxReruns && worthRerunning(t.loss(), t.wallNs, t.wallNs * reps); ++reruns)
         t = timeTurn(i, k, batch, reps, clock);
+    return handedOn(i, k, batch, t, reruns);
+}
+
+MeasuredTurn RunLoop::handedOn(int i, int k, int batch, const SortTimes& t, int reruns) {
     MeasuredTurn measured{i, k, batch, t.wallNs, t.cpuNs, reruns, t.evidence, threadsLeft_[i]};
     threadsLeft_[i] = 0;
     return measured;
@@ -204,8 +208,7 @@ void RunLoop::measureSize(int reps) {
         // after the five.
         console_.progress("  Done with sort %d after %f seconds. \n",
                           r.sortIndex >= 0 ? r.sortIndex : builtins + i, t.wallNs * 1e-9);
-        sink_.turnMeasured({i, k, 0, t.wallNs, t.cpuNs, 0, t.evidence, threadsLeft_[i]});
-        threadsLeft_[i] = 0;
+        sink_.turnMeasured(handedOn(i, k, 0, t, 0));
     }
 }
 

@@ -79,6 +79,9 @@ private:
     // Routine i's turn timed, and again while other work disturbed it (at most maxReruns times):
     // the turn that counts, with its reruns.
     MeasuredTurn timeUntilClean(int i, int k, int batch, int reps, clockid_t clock);
+    // The turn as the sink receives it, with the threads routine i's turns left since the last
+    // one handed on.
+    MeasuredTurn handedOn(int i, int k, int batch, const SortTimes& t, int reruns);
     Completion completion(RunEnd why) const;
 
     const RunPlan& plan_;

@@ -21,8 +21,7 @@ RecordRoutine recordRoutine(const std::string& name) {
 }
 
 TurnLoss batchLoss(const PointRecord& p, std::size_t b) {
-    const double cpu = b < p.cpu.size() ? p.cpu[b] : p.wall[b];
-    return turnLoss(p.wall[b], cpu, b < p.evidence.size() ? p.evidence[b] : KernelEvidence{});
+    return batchLoss(p.wall, p.cpu, p.evidence, b);
 }
 
 double RunRecord::recorded(int routine, int size) const {

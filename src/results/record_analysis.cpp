@@ -88,8 +88,7 @@ std::vector<SizeVerdict> verdictsBetween(const RunRecord& r, const RecordAnalysi
 // the kernel says other work took from it. A routine preempted two thirds of the time by other
 // programs still used the processor throughout the time it had; one that sleeps did not. Without
 // the kernel's evidence the clocks cannot tell the two apart, and the whole wall time counts.
-double cpuShareOf(const PointRecord& p, std::size_t b) {
-    const TurnLoss loss = batchLoss(p, b);
+double cpuShareOf(const PointRecord& p, std::size_t b, const TurnLoss& loss) {
     const double own = p.wall[b] - (loss.fromKernel ? loss.preemptedNs : 0.0);
     return own > 0 ? p.cpu[b] / own : 1.0;
 }
@@ -153,27 +152,22 @@ RecordAnalysis analyseRecord(const RunRecord& r, int reference) {
     a.disturbedPoints.assign(routines, 0);
     a.otherThreadPoints.assign(routines, 0);
     a.causes.assign(routines, {});
-    for (std::size_t i = 0; i < routines; ++i) {
-        for (const PointRecord& p : r.points[i]) {
-            for (std::size_t b = 0; b < p.wall.size(); ++b) {
-                const TurnLoss loss = batchLoss(p, b);
-                RecordAnalysis::Causes& c = a.causes[i];
-                ++c.batches;
-                c.preempted += loss.lostToOtherWork ? 1 : 0;
-                c.otherThreads += loss.otherThreadsRan ? 1 : 0;
-                c.slept += loss.sleptNs > 0.5 * p.wall[b] ? 1 : 0;
-            }
-        }
-    }
 
     // Who waited: their own CPU share, against the run's. The median batch's share, not the share
     // of all batches together: on a busy machine one batch that lost the processor for long can
     // outweigh all the others, and a routine that really waits waits in most of its batches.
+    // What happened to each batch is counted on the way.
     for (std::size_t i = 0; i < routines; ++i) {
         std::vector<double> shares;
+        RecordAnalysis::Causes& c = a.causes[i];
         for (const PointRecord& p : r.points[i]) {
             for (std::size_t b = 0; b < p.wall.size() && b < p.cpu.size(); ++b) {
-                if (p.wall[b] > 0) shares.push_back(cpuShareOf(p, b));
+                const TurnLoss loss = batchLoss(p, b);
+                ++c.batches;
+                c.preempted += loss.lostToOtherWork ? 1 : 0;
+                c.otherThreads += loss.otherThreadsRan ? 1 : 0;
+                c.slept += mostlyAsleep(loss, p.wall[b]) ? 1 : 0;
+                if (p.wall[b] > 0) shares.push_back(cpuShareOf(p, b, loss));
             }
         }
         a.cpuShare.push_back(shares.empty() ? 1.0 : median(shares));

@@ -25,8 +25,7 @@ std::map<int, int> sizeIndex(const RunRecord& r) {
 
 // A calibration turn judged as a batch is: by its kernel evidence where the run kept it.
 TurnLoss calibrationLoss(const RunRecord& r, std::size_t b) {
-    return turnLoss(r.calibrationWall[b], r.calibrationCpu[b],
-                    b < r.calibrationEvidence.size() ? r.calibrationEvidence[b] : KernelEvidence{});
+    return batchLoss(r.calibrationWall, r.calibrationCpu, r.calibrationEvidence, b);
 }
 
 // Batches of routine i at size index k divided, round by round, by the yardstick's: the
@@ -48,7 +47,7 @@ std::vector<double> dividedBatches(const RunRecord& r, int i, int k, const std::
         // a sliver of it. Only a yardstick disturbed by other work gives up its wall time then.
         // Without the kernel's evidence the clocks cannot tell waiting from being preempted,
         // and the wall times stand, as they always did.
-        const bool waits = mine.sleptNs > 0.5 * p.wall[b];
+        const bool waits = mostlyAsleep(mine, p.wall[b]);
         const bool byDisturbed = by.fromKernel && by.disturbed() && by.onProcessorNs > 0;
         double ratio = byWall > 0 ? p.wall[b] / byWall : 0;
         if (waits) {

@@ -26,13 +26,13 @@ bool readAgain(int fd, char* buffer, std::size_t size) {
     return true;
 }
 
-double secondsOn(clockid_t clock) {
+}  // namespace
+
+double cpuSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
-
-}  // namespace
 
 KernelProbe::KernelProbe() {
     schedstatFd_ = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
@@ -113,8 +113,8 @@ KernelSample KernelProbe::sample(bool before) {
         }
     };
     const auto clocks = [&] {
-        s.processCpu = secondsOn(CLOCK_PROCESS_CPUTIME_ID);
-        s.threadCpu = secondsOn(CLOCK_THREAD_CPUTIME_ID);
+        s.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        s.threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     };
     if (before) {
         coarse();

@@ -6,11 +6,16 @@
 // pread, so a reading costs a few system calls and allocates nothing.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "preemption.h"
 
 namespace kestrova {
+
+// Seconds on `clock` now.
+double cpuSeconds(clockid_t clock);
 
 // One reading of the accounts.
 struct KernelSample {

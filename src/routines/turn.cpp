@@ -3,12 +3,6 @@
 
 namespace kestrova {
 
-double cpuSeconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 SortTimes perSort(const TurnTime& time, int sorts) {
     const double n = sorts > 0 ? sorts : 1;
     SortTimes t;

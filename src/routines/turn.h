@@ -57,9 +57,6 @@ struct SortTimes {
 // The turn's times divided among its `sorts` copies.
 SortTimes perSort(const TurnTime& time, int sorts);
 
-// Seconds on `clock` now.
-double cpuSeconds(clockid_t clock);
-
 // The copies of one turn and, for a routine that returns a new array, the arrays it returns.
 class Turn {
 public:
