@@ -56,7 +56,7 @@ const char* const footer =
     "       its whole 95 % interval beyond PCT; every output was written\n"
     "  4    --fail-if-slower: none was, but some routine and size could not be judged (too\n"
     "       few batches there, or times that cannot be times; one line lists them); every\n"
-    "       output was written"
+    "       output was written\n"
     "  130  interrupted by Ctrl+C (SIGINT): the complete sizes were written, unless a second\n"
     "       one (or one outside a run) ended the program at once\n"
     "  143  the same for SIGTERM\n"
