@@ -26,12 +26,4 @@ std::vector<double> holmAdjusted(const std::vector<double>& p) {
     return adjusted;
 }
 
-std::vector<bool> holmRejected(const std::vector<double>& p, double alpha) {
-    const std::vector<double> adjusted = holmAdjusted(p);
-    std::vector<bool> rejected(adjusted.size());
-    std::transform(adjusted.begin(), adjusted.end(), rejected.begin(),
-                   [&](double v) { return v <= alpha; });
-    return rejected;
-}
-
 }  // namespace kestrova

@@ -13,7 +13,4 @@ namespace kestrova {
 // values outside [0, 1] are clamped to it. Cost: a sort of the m values.
 std::vector<double> holmAdjusted(const std::vector<double>& p);
 
-// Which hypotheses Holm's procedure rejects at level alpha: adjusted p-value <= alpha.
-std::vector<bool> holmRejected(const std::vector<double>& p, double alpha = 0.05);
-
 }  // namespace kestrova

@@ -30,17 +30,6 @@ int roundsToJudge(int sizes, double alpha) {
     return std::max(n, minVerdictBatches);
 }
 
-int batchesToJudge(int sizes, double alpha) {
-    const double bound = alpha / std::max(1, sizes);
-    // C(2n, n) grows fourfold a step; 2 / C(2n, n) falls below any sane bound by n = 40.
-    double central = 2;  // C(2, 1)
-    for (int n = 1; n < 64; ++n) {
-        if (2 / central <= bound) return std::max(n, minVerdictBatches);
-        central *= (2.0 * n + 1) * (2.0 * n + 2) / ((n + 1.0) * (n + 1.0));  // C(2n+2, n+1)
-    }
-    return 64;
-}
-
 namespace {
 
 // Each size's ratio (b over a) with its batches left out, and the least p its test can give, or

@@ -35,12 +35,10 @@ struct SizeVerdict {
 // correction across sizes asks for.
 constexpr int minVerdictBatches = 5;
 
-// The fewest batches on each side with which a U test at some size can pass Holm's correction
-// across `sizes` sizes at `alpha`: the smallest two-sided p that n batches a side can give is
-// 2 / C(2n, n), and the smallest of `sizes` p-values is compared with alpha / sizes.
-int batchesToJudge(int sizes, double alpha = 0.05);
-// The same for the signed-rank test of rounds that pair the two (pairedVerdictsAcrossSizes): n
-// rounds give at least 2 / 2^n, so 9 rounds are needed across 10 sizes.
+// The fewest rounds with which the signed-rank test of rounds that pair two routines
+// (pairedVerdictsAcrossSizes) can pass Holm's correction across `sizes` sizes at `alpha`: n
+// rounds give a p of at least 2 / 2^n, and the smallest of `sizes` p-values is compared with
+// alpha / sizes, so 9 rounds are needed across 10 sizes.
 int roundsToJudge(int sizes, double alpha = 0.05);
 
 // b against a at each size: a[k] and b[k] are the batches (nanoseconds) at size k; a batch whose

@@ -13,6 +13,7 @@
 #include "record_sink.h"
 #include "repeat_command.h"
 #include "run_file.h"
+#include "rounds_goal.h"
 #include "run_setup.h"
 #include "save_keys.h"
 #include "signals.h"
@@ -176,6 +177,7 @@ int measureAndWrite(const Request& request) {
     // would have nothing to divide by, and would let it pass.
     const int reference = referenceOf(request, record);
     if (reference == -2) return statusUsage;
+    plan.reference = reference;
 
     Outputs outputs(request.outputs);
     OutputFile keysFile;
@@ -230,6 +232,7 @@ int measureAndWrite(const Request& request) {
     if (record.sizes.empty() && end != RunEnd::completed)
         return end == RunEnd::interrupted ? stopStatus() : statusFailed;
 
+    settleGoal(record, reference, end != RunEnd::completed || !worker.stopNotice().empty());
     const StopScope writing(true);
     const RecordAnalysis analysis = analyseRecord(record, reference);
     bool written = writeOutputs(outputs, record, analysis, request.outputs);

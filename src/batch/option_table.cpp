@@ -214,7 +214,21 @@ void declareOptions(CLI::App& app, Words& o) {
                    "sorts at one size, or anything else the worker does between its messages (a "
                    "count, making keys for a size), lasts longer than SECONDS; default: no limit")
         ->type_name("SECONDS");
-    app.add_option("--batches", o.batches, "Rounds of a careful run: batches per routine and size")
+    app.add_option("--precision", o.precision,
+                   "With --careful, go on with rounds until every point's resolution is PCT % or "
+                   "finer: the half-width of its Hodges-Lehmann interval at the level 1 - 0.05 / "
+                   "sizes, of every routine's ratio to --relative-to's routine round by round, or "
+                   "else of each point's own time; --batches is then the most rounds (default "
+                   "1000). PCT lies strictly between 0 and 100")
+        ->type_name("PCT");
+    app.add_option("--time-budget", o.timeBudget,
+                   "With --careful, go on with rounds until SECONDS are spent (or --precision is "
+                   "reached first); no round starts that would overrun it. --batches is then the "
+                   "most rounds (default 1000)")
+        ->type_name("SECONDS");
+    app.add_option("--batches", o.batches,
+                   "Rounds of a careful run: batches per routine and size; with --precision or "
+                   "--time-budget the most rounds")
         ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(1, maxBatches))
         ->needs(careful)

@@ -38,6 +38,7 @@ struct Words {
     bool overlay = false;
     std::string relativeTo;
     double failIfSlower = 0;
+    double precision = 0, timeBudget = 0;
 };
 
 // Declares every option on `app`, each bound to its field of `words`.

@@ -52,7 +52,7 @@ std::vector<std::string> listOf(const std::string& text) {
 // Why --fail-if-slower could never trip on what is asked, and what to add; empty when it can. A
 // saved run's batches are known only once it is read: --replot and --compare say there which
 // sizes they could not judge (status 4).
-std::string gateThatCannotTrip(const Words& o) {
+std::string gateThatCannotTrip(const Words& o, int rounds) {
     if (!o.compare.empty()) {
         if (o.yardstick == "none")
             return "--fail-if-slower cannot judge with --yardstick none, which gives no verdict: "
@@ -68,12 +68,34 @@ std::string gateThatCannotTrip(const Words& o) {
     const int sizes = static_cast<int>(points);
     // --relative-to tests each round's ratio to the reference: the signed-rank test's bound.
     const int needed = roundsToJudge(sizes);
-    if (o.batches < needed) {
-        return "--fail-if-slower: " + std::to_string(o.batches) +
+    if (rounds < needed) {
+        return "--fail-if-slower: " + std::to_string(rounds) +
                " rounds cannot pass the test across " + std::to_string(sizes) +
                " sizes; add --batches " + std::to_string(needed) + " or more.";
     }
     return "";
+}
+
+// The most rounds of a run with a goal and no --batches: a bound, not a plan.
+constexpr int goalRounds = maxBatches;
+
+// --precision and --time-budget into the run; empty when they make sense, otherwise why not.
+std::string goalProblem(const Words& o, const CLI::App& app, RunRequest& run) {
+    const bool precision = app.get_option("--precision")->count() > 0;
+    const bool budget = app.get_option("--time-budget")->count() > 0;
+    if (precision && !(o.precision > 0 && o.precision < 100))
+        return "--precision must be a percentage above 0 and below 100.";
+    if (budget && !(o.timeBudget > 0 && std::isfinite(o.timeBudget)))
+        return "--time-budget must be a number of seconds above 0.";
+    if (!precision && !budget) return {};
+    if (!o.careful) {
+        return std::string(precision ? "--precision" : "--time-budget") +
+               " needs --careful: only a careful run measures in rounds that can go on.";
+    }
+    run.precision = precision ? o.precision : 0;
+    run.timeBudget = budget ? o.timeBudget : 0;
+    if (app.get_option("--batches")->count() == 0) run.batches = goalRounds;
+    return {};
 }
 
 constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
@@ -99,6 +121,8 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
         run.plugins.push_back(pluginChoice(given));
     run.keys = o.keys;
     run.saveKeys = o.saveKeys;
+    if (const std::string problem = goalProblem(o, app, run); !problem.empty())
+        return problem;
     if (given("--turn-limit")) {
         if (!(o.turnLimit > 0) || !std::isfinite(o.turnLimit))
             return "--turn-limit must be a number of seconds above 0.";
@@ -112,7 +136,7 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
             return "--fail-if-slower must be a percentage of 0 or more.";
         if (o.relativeTo.empty() && o.compare.empty())
             return "--fail-if-slower needs a base: --relative-to ROUTINE or --compare.";
-        if (const std::string never = gateThatCannotTrip(o); !never.empty()) return never;
+        if (const std::string never = gateThatCannotTrip(o, run.batches); !never.empty()) return never;
         request.failIfSlower = o.failIfSlower;
     }
     for (const std::string& given : o.compare) {

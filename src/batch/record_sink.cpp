@@ -32,6 +32,18 @@ void RecordSink::turnMeasured(const MeasuredTurn& turn) {
     record_.reruns += turn.reruns;
 }
 
+void RecordSink::warmedUp(double seconds) {
+    record_.warmUpSeconds = seconds;
+    roundsStart_ = std::chrono::steady_clock::now();
+}
+
+void RecordSink::roundDone(int round) {
+    record_.batches = round + 1;
+    // What a time budget is spent on, as this process saw the rounds end.
+    record_.goal.spentSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - roundsStart_).count();
+}
+
 void RecordSink::countMeasured(int routine, int k, long long count) {
     record_.points[routine][k].count = count;
 }

@@ -2,6 +2,7 @@
 // the run stops early, said on the console.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "console.h"
@@ -18,13 +19,13 @@ public:
     void started(std::uint32_t seed, const std::vector<int>& sizes) override;
     void turnMeasured(const MeasuredTurn& turn) override;
     void countMeasured(int routine, int k, long long count) override;
-    void warmedUp(double seconds) override { record_.warmUpSeconds = seconds; }
+    void warmedUp(double seconds) override;
     void calibrated(int, double wallNs, double cpuNs, const KernelEvidence& evidence) override {
         record_.calibrationWall.push_back(wallNs);
         record_.calibrationCpu.push_back(cpuNs);
         record_.calibrationEvidence.push_back(evidence);
     }
-    void roundDone(int round) override { record_.batches = round + 1; }
+    void roundDone(int round) override;
     void stopped(const Completion& kept) override;
     void wrongResult(const std::string& what) override;
 
@@ -37,6 +38,7 @@ private:
     RunRecord& record_;
     Console& console_;
     std::string wrong_;
+    std::chrono::steady_clock::time_point roundsStart_;  // the warm-up's end
 };
 
 }  // namespace kestrova

@@ -23,7 +23,9 @@ struct RunRequest {
     std::optional<std::uint32_t> seed;
     Spacing spacing = Spacing::linear;
     bool careful = false;
-    int batches = 9;  // rounds of a careful run
+    int batches = 9;  // rounds of a careful run; with a goal, the most
+    // --precision PCT and --time-budget SECONDS: the rounds go on until either is met (0: none).
+    double precision = 0, timeBudget = 0;
     bool counts = false;
     std::vector<std::string> routines;  // --routines, in order; empty: all
     std::vector<PluginChoice> plugins;  // --routine PATH.so[=NAME], in the order given

@@ -154,6 +154,8 @@ bool preparePlan(const Request& request, const RunInputs& in,
     plan.spacing = run.spacing;
     plan.method = run.careful ? Method::shuffledRounds : Method::sizeBySize;
     plan.batches = run.careful ? run.batches : 1;
+    plan.goal.percent = run.precision;
+    plan.goal.seconds = run.timeBudget;
     plan.counts = run.counts;
     plan.calibrate = run.careful;
     // Every turn says why it lost time, from the kernel's accounts of the measuring thread.
@@ -175,6 +177,8 @@ bool preparePlan(const Request& request, const RunInputs& in,
     record.spacing = plan.spacing;
     record.careful = run.careful;
     record.batchesAsked = plan.batches;
+    record.goal.percent = run.precision;
+    record.goal.seconds = run.timeBudget;
     record.counts = plan.counts;
     record.keysFile = run.keys == "-" ? "standard input" : run.keys;
     for (const Routine& routine : plan.routines)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "rounds_goal.h"
 #include "units.h"
 
 namespace kestrova {
@@ -446,6 +447,7 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     }
     addLeftThreads(r, a, lines);
     addResolution(r, a, lines);
+    if (const std::string goal = goalLine(r); !goal.empty()) lines.push_back(goal);
     if (r.careful && a.neighboursOnly) {
         lines.push_back("of " + std::to_string(r.routines.size()) +
                         " routines, only those next in the order of their medians are compared");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -237,6 +238,10 @@ void RunLoop::shuffledRounds() {
 
     // The calibration turn of each round stands at a place of its own in the round, drawn from
     // the seed, so that it meets the machine at random moments like every other turn.
+    const bool aimed = plan_.goal.percent > 0 || plan_.goal.seconds > 0;
+    times_.assign(aimed ? plan_.routines.size() : 0, std::vector<std::vector<double>>(sizes_.size()));
+    // The budget is the rounds', from the end of the warm-up.
+    const auto roundsStart = std::chrono::steady_clock::now();
     std::optional<Calibration> calibration;
     if (plan_.calibrate) calibration.emplace();
     SplitMix64 places(static_cast<std::uint64_t>(seed_) * 0x9E3779B97F4A7C15u ^ 0xCA11u);
@@ -256,13 +261,27 @@ void RunLoop::shuffledRounds() {
             }
             if (t == order.size()) break;
             const Slot& s = order[t];
-            sink_.turnMeasured(timeUntilClean(s.routine, s.size, b, reps, cpuClock));
+            const MeasuredTurn turn = timeUntilClean(s.routine, s.size, b, reps, cpuClock);
+            if (aimed) times_[s.routine][s.size].push_back(turn.wallNs);
+            sink_.turnMeasured(turn);
             progress.turnDone();
         }
         completeRounds_ = b + 1;
         completeSizes_ = sizes;
         sink_.roundDone(b);
         progress.roundDone(b);
+        if (aimed) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - roundsStart)
+                    .count();
+            // The resolution is only worth its cost when there is a precision to reach.
+            const double worst = plan_.goal.percent > 0
+                                     ? worstResolution(times_, plan_.reference).percent
+                                     : std::numeric_limits<double>::infinity();
+            PrecisionGoal goal = plan_.goal;
+            goal.mostRounds = plan_.batches;
+            if (roundsEnd(goal, b + 1, seconds, worst) != RoundsEnd::notYet) break;
+        }
     }
     progress.finish();
     if (plan_.counts) {

@@ -13,6 +13,7 @@
 #include "console.h"
 #include "guarded_arrays.h"
 #include "inputs.h"
+#include "precision.h"
 #include "preemption.h"
 #include "routine.h"
 #include "sink.h"
@@ -30,7 +31,12 @@ struct RunPlan {
     const std::vector<double>* givenKeys = nullptr;
     std::vector<Routine> routines = builtinRoutines();
     Method method = Method::sizeBySize;
-    int batches = 1;  // rounds of the shuffled method; 1 size by size
+    int batches = 1;  // rounds of the shuffled method (with a goal, the most); 1 size by size
+    // --precision and --time-budget: the shuffled rounds stop once goal is met (roundsEnd), the
+    // resolution taken of every routine's ratio to routine `reference` when it is one (>= 0),
+    // of every point's own time otherwise. No goal: all `batches` rounds.
+    PrecisionGoal goal;
+    int reference = -1;
     bool counts = false;
     // Every sorted copy checked after its turn, outside the timed interval: ascending, and the
     // keys it was given. The control window times the five as they are and checks nothing.
@@ -97,6 +103,8 @@ private:
     std::unique_ptr<KernelProbe> probe_;  // with kernelEvidence, made by the thread that measures
     // Per routine, the threads its turns left running that no handed-on turn has counted yet.
     std::vector<int> threadsLeft_;
+    // With a goal, every point's wall times so far, [routine][size], which the goal is judged on.
+    std::vector<std::vector<std::vector<double>>> times_;
     int current_ = -1;  // size index in progress, size by size
     int completeSizes_ = 0;
     int completeRounds_ = 0;

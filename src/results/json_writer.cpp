@@ -114,6 +114,28 @@ Json contextJson(const RunRecord& r) {
     c["batches_complete"] = r.batches;
     c["reruns"] = r.reruns;
     c["warm_up_seconds"] = r.warmUpSeconds;
+    if (r.goal.asked()) {
+        // What the rounds went on towards, what they reached and why they stopped.
+        Json g;
+        if (r.goal.percent > 0) g["precision_percent"] = r.goal.percent;
+        if (r.goal.seconds > 0) g["time_budget_seconds"] = r.goal.seconds;
+        g["resolution"] = r.goal.reference.empty()
+                              ? "half-width of each point's Hodges-Lehmann interval of its time"
+                              : "half-width of the Hodges-Lehmann interval of each routine's "
+                                "ratio to the reference, round by round";
+        g["level"] = "1 - 0.05 / sizes";
+        if (!r.goal.reference.empty()) g["reference"] = r.goal.reference;
+        // null while too few rounds bound any interval.
+        g["reached_percent"] =
+            std::isfinite(r.goal.reached) ? Json(r.goal.reached) : Json(nullptr);
+        if (!r.goal.widestRoutine.empty()) {
+            g["widest_routine"] = r.goal.widestRoutine;
+            g["widest_size"] = r.goal.widestSize;
+        }
+        g["stopped"] = r.goal.stopped;
+        g["rounds_seconds"] = r.goal.spentSeconds;
+        c["goal"] = g;
+    }
     c["timer"] = r.careful ? "real_time: steady_clock per batch, the median batch recorded; "
                              "cpu_time: the measuring process's CPU clock, all its threads"
                            : "real_time: steady_clock per batch; cpu_time: the measuring "

@@ -43,6 +43,21 @@ struct PointRecord {
 // it, by the clocks' difference where it has not.
 TurnLoss batchLoss(const PointRecord& p, std::size_t b);
 
+// A careful run asked to measure until a precision or a time budget (--precision,
+// --time-budget), and how far it got. The resolution is precision.h's.
+struct RoundsGoal {
+    double percent = 0;  // the precision asked for; 0: none
+    double seconds = 0;  // the time budget; 0: none
+    // The widest resolution the rounds reached (percent; infinite while unbounded), and where.
+    double reached = 0;
+    std::string widestRoutine;  // the routine, or the ratio's routine with a reference
+    std::string reference;      // the routine the resolution divided by; empty: points' own
+    int widestSize = 0;         // keys
+    std::string stopped;        // roundsEndWords, or "interrupted"
+    double spentSeconds = 0;    // the rounds' time, from the warm-up's end to the last round's
+    bool asked() const { return percent > 0 || seconds > 0; }
+};
+
 struct RunRecord {
     RunInputs inputs;  // with the seed the run took
     Spacing spacing = Spacing::linear;
@@ -62,6 +77,7 @@ struct RunRecord {
     int batches = 0;                               // complete batches of every point
     long long reruns = 0;
     double warmUpSeconds = 0;
+    RoundsGoal goal;
     // Each complete round's calibration turn, nanoseconds per sort (careful runs; empty in
     // files of runs that had none): the yardstick of runs compared across days. The turn is the
     // same in every run (routine.h).

@@ -2,6 +2,7 @@
 // the plan.
 #include "message_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,6 +57,7 @@ RunShape shapeOf(const PlanMessage& message) {
     shape.batches = shape.rounds ? plan.batches : 1;
     shape.counts = plan.counts;
     shape.calibrate = shape.rounds && plan.calibrate;
+    shape.aimed = shape.rounds && (plan.goal.percent > 0 || plan.goal.seconds > 0);
     return shape;
 }
 
@@ -180,8 +182,10 @@ std::string MessageCheck::count(int routine, int k, long long value) {
         return "a count at size index " + std::to_string(k) + " of " + std::to_string(sizeCount());
     const int p = point(routine, k);
     if (countSeen_[p]) return "a second count of routine " + std::to_string(routine);
-    // Counted after the turns they go with: the size's (size by size) or the last round's.
-    if (shape_.rounds ? rounds_ != shape_.batches : turns_[p] == 0)
+    // Counted after the turns they go with: the size's (size by size) or the last round's, which
+    // a run with a goal knows only when it comes.
+    const int lastRound = shape_.aimed ? std::max(1, rounds_) : shape_.batches;
+    if (shape_.rounds ? rounds_ != lastRound : turns_[p] == 0)
         return "a count of routine " + std::to_string(routine) + " before its turns";
     if (value < 0) return "a count of " + std::to_string(value);
     countSeen_[p] = true;
@@ -274,10 +278,12 @@ std::string MessageCheck::ended(int end) {
         return "";
     }
     if (why != RunEnd::completed) return "an end for a stop that was not sent";
-    const long long all = static_cast<long long>(shape_.routines) * sizeCount() *
-                          static_cast<long long>(shape_.batches);
+    // A run with a goal ends after any complete round; every other after all it planned.
+    const int rounds = shape_.aimed ? std::max(1, rounds_) : shape_.batches;
+    const long long all =
+        static_cast<long long>(shape_.routines) * sizeCount() * static_cast<long long>(rounds);
     if (state_ != State::running || totalTurns_ != all ||
-        (shape_.rounds && rounds_ != shape_.batches) || !countsComplete(sizeCount())) {
+        (shape_.rounds && rounds_ != rounds) || !countsComplete(sizeCount())) {
         return "the run's end after " + std::to_string(totalTurns_) + " of its " +
                std::to_string(all) + " turns";
     }

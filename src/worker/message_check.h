@@ -21,6 +21,8 @@ struct RunShape {
     std::vector<int> sizes;     // as the worker makes them from the plan (plannedSizes)
     std::vector<bool> counted;  // per routine: it has a counting twin (the five)
     bool rounds = false;        // shuffled rounds (careful), else size by size
+    // The rounds stop when a goal is met (--precision, --time-budget): `batches` is the most.
+    bool aimed = false;
     int batches = 1;            // rounds of a careful run
     bool counts = false;
     bool calibrate = false;

@@ -13,6 +13,7 @@ std::string encodePlan(const PlanMessage& m) {
     w.i32(static_cast<int>(p.spacing)).i32(static_cast<int>(p.method)).i32(p.batches);
     w.i32(p.counts ? 1 : 0).i32(p.checkResults ? 1 : 0).f64(p.warmUp).i32(p.calibrate ? 1 : 0);
     w.i32(p.kernelEvidence ? 1 : 0);
+    w.f64(p.goal.percent).f64(p.goal.seconds).i32(p.reference);
     w.i32(m.quiet ? 1 : 0).i32(m.progressBar ? 1 : 0).f64(m.turnLimit);
     w.u32(static_cast<std::uint32_t>(m.chosen.size()));
     for (int index : m.chosen)
@@ -39,6 +40,9 @@ bool decodePlan(MessageReader& r, PlanMessage& m) {
     p.warmUp = r.f64();
     p.calibrate = r.i32() != 0;
     p.kernelEvidence = r.i32() != 0;
+    p.goal.percent = r.f64();
+    p.goal.seconds = r.f64();
+    p.reference = r.i32();
     m.quiet = r.i32() != 0;
     m.progressBar = r.i32() != 0;
     m.turnLimit = r.f64();

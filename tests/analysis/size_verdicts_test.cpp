@@ -107,15 +107,14 @@ TEST(SizeVerdicts, ATimeThatCannotBeATimeIsLeftOutNotAllowedToHideAChange) {
     }
 }
 
-// The fewest batches with which the test can pass Holm's correction at all: below it a gate
-// could never trip, and is refused.
+// The fewest batches with which the U test can pass Holm's correction at all (the least two-sided
+// p of n batches a side, 2 / C(2n, n), against 0.05 over the sizes): below it no size is tested.
 TEST(SizeVerdicts, TheBatchesAGateNeedsGrowWithTheSizesItJudges) {
     const struct {
         int sizes, batches;
     } cases[] = {{1, 5}, {6, 5}, {7, 6}, {10, 6}, {23, 6}, {24, 7}, {39, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizes);
-        EXPECT_EQ(batchesToJudge(c.sizes), c.batches);
         // With that many batches one size of clearly slower times passes the correction; with
         // one fewer (where the least is not the floor of 5) it cannot.
         std::vector<Batches> a(static_cast<std::size_t>(c.sizes)), b(a.size());

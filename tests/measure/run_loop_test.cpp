@@ -1,6 +1,7 @@
 // The run loop on its own: the schedule of the shuffled rounds, what each method hands its sink,
 // the counts, the preemption rule, and what a run keeps when it stops.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -292,6 +293,80 @@ TEST(RunLoop, AWrongResultNamesTheRoutineTheSizeAndThePosition) {
         Log unchecked;
         RunLoop trusting(plan, out.console, unchecked);
         EXPECT_EQ(trusting.run(), RunEnd::completed) << "the control window checks nothing";
+    }
+}
+
+// A routine of the test's own that sleeps once: in the first call it meets at `sleepSize`.
+int sleepSize = -1;
+bool slept = false;
+void sleepsOnceSort(double* keys, int n) {
+    if (n == sleepSize && !slept) {
+        slept = true;
+        const timespec pause{0, 30'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    std::sort(keys, keys + n);
+}
+
+// Judged by the clocks alone, a turn's sleep is time it lost (preempted or not, the clocks
+// cannot tell): the turn runs again, and the time kept is the run that did not sleep. The sleep
+// alone, 30 ms in a turn of two sorts of 100 keys, is far beyond the margin, so the rerun does
+// not wait on the machine's load.
+TEST(RunLoop, ATurnThatLostTimeRunsAgainAndTheCleanRunIsKept) {
+    RunPlan plan = smallPlan(true);
+    plan.batches = 1;
+    plan.kernelEvidence = false;
+    plan.routines = {pluginRoutine("sleepsOnce", sleepsOnceSort)};
+    sleepSize = 100;
+    slept = false;
+    Captured out;
+    Log log;
+    RunLoop loop(plan, out.console, log);
+    ASSERT_EQ(loop.run(), RunEnd::completed);
+    ASSERT_TRUE(slept);
+    ASSERT_EQ(log.turns.size(), 3u);
+    for (const MeasuredTurn& t : log.turns) {
+        if (log.sizes[t.size] != 100) continue;
+        EXPECT_GE(t.reruns, 1) << "the turn that slept ran again";
+        EXPECT_LT(t.wallNs, 15e6) << "the time kept is not the one that slept (15 ms a sort)";
+    }
+}
+
+// With a goal the rounds stop on their own: a budget no round fits after the first, a precision
+// any bounded interval meets (over 3 sizes the signed-rank interval at 1 - 0.05 / 3 of a pair's
+// ratios, which never tie, is bounded from 7 rounds on, 2 / 2^7 being the first p below
+// 0.05 / 3), or the most rounds before either.
+TEST(RunLoop, RoundsWithAGoalStopWhenItIsMet) {
+    const double anyWidth = 1e300;
+    const struct {
+        const char* name;
+        PrecisionGoal goal;
+        int reference, batches, rounds;
+    } cases[] = {
+        {"a budget spent by the first round", {0, 1e-9, 0}, -1, 40, 1},
+        {"every pair's interval bounded", {anyWidth, 0, 0}, 0, 40, 7},
+        {"the most rounds first", {anyWidth, 0, 0}, 0, 6, 6},
+        {"no goal: every round planned", {0, 0, 0}, -1, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPlan plan = smallPlan(true);
+        plan.routines = {builtinRoutines()[4], builtinRoutines()[3]};
+        plan.goal = c.goal;
+        plan.reference = c.reference;
+        plan.batches = c.batches;
+        Captured out;
+        Log log;
+        RunLoop loop(plan, out.console, log);
+        ASSERT_EQ(loop.run(), RunEnd::completed);
+        std::vector<int> rounds(static_cast<std::size_t>(c.rounds));
+        for (int b = 0; b < c.rounds; ++b)
+            rounds[static_cast<std::size_t>(b)] = b;
+        EXPECT_EQ(log.rounds, rounds);
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(log.batchesOf(i, k), c.rounds) << "complete rounds only";
+        EXPECT_FALSE(log.stoppedEarly);
     }
 }
 
