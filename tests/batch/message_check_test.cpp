@@ -28,6 +28,14 @@ RunShape shape(bool rounds, bool counts = true) {
     return s;
 }
 
+// A careful run of at most four rounds, which stops when its goal is met (`aimed`) or not.
+RunShape fourRounds(bool aimed, bool counts) {
+    RunShape s = shape(true, counts);
+    s.batches = 4;
+    s.aimed = aimed;
+    return s;
+}
+
 MeasuredTurn turn(int routine, int k, int batch = 0) {
     MeasuredTurn t;
     t.routine = routine;
@@ -93,6 +101,8 @@ TEST(MessageCheck, EverySequenceARunSendsPassesToItsEnd) {
     const Case cases[] = {
         {"size by size", shape(false), cut(sizeBySizeRun(), 0, {ended()})},
         {"careful", shape(true), cut(carefulRun(), 0, {ended()})},
+        {"a goal met after two of four rounds", fourRounds(true, true),
+         cut(carefulRun(), 0, {ended()})},
         {"stopped after a size", shape(false),
          cut(sizeBySizeRun(), 5,
              {[=](MessageCheck& c) { return c.stopped(kept); }, ended(RunEnd::interrupted)})},
@@ -237,6 +247,15 @@ TEST(MessageCheck, AMessageNoRunSendsIsRefusedAndSaidWhatItWas) {
          shape(false),
          {start(), [](MessageCheck& c) { return c.wrongResult("x"); }, turnOf(0, 0)},
          "a turn after the run stopped"},
+        {"counts before the last of the rounds planned", fourRounds(false, true),
+         cut(carefulRun(), 3, {countOf(0, 0)}),
+         "a count of routine 0 before its turns"},
+        {"an end before the last of the rounds planned", fourRounds(false, false),
+         cut(carefulRun(), 3, {ended()}),
+         "the run's end after 12 of its 24 turns"},
+        {"a goal met before any round", fourRounds(true, true),
+         {start(), [](MessageCheck& c) { return c.warmedUp(0.3); }, ended()},
+         "the run's end after 0 of its 6 turns"},
         {"an end twice", shape(false), cut(sizeBySizeRun(), 0, {ended(), ended()}), "a second end"},
         {"a hello",
          shape(false),

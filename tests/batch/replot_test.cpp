@@ -103,6 +103,20 @@ TEST(Replot, WhatEveryRunWritesReadsBackInAnyOrderOfItsMembers) {
         EXPECT_EQ(again["context"]["keys"], "keys.txt");
     }
     {
+        SCOPED_TRACE("a run with a goal keeps what it reached and why it stopped");
+        const Json run = savedRun(folder, {"--precision", "50", "--time-budget", "0.5"});
+        const Json& goal = run["context"]["goal"];
+        ASSERT_TRUE(goal.is_object());
+        EXPECT_EQ(goal["precision_percent"], 50);
+        EXPECT_EQ(goal["time_budget_seconds"], 0.5);
+        EXPECT_TRUE(goal["stopped"] == "most rounds" || goal["stopped"] == "time budget" ||
+                    goal["stopped"] == "reached")
+            << goal["stopped"];
+        const Outcome o = runProgram(folder, {"--replot", "run.json", "--json", "again.json"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Json::parse(readText(folder.path("again.json")))["context"]["goal"], goal);
+    }
+    {
         // Python's json.dump(sort_keys=True) and nlohmann::json put "benchmarks" before "context".
         SCOPED_TRACE("members in alphabetical order");
         const Json run = savedRun(folder);
@@ -158,6 +172,9 @@ TEST(Replot, WhatNoRunCouldHaveWrittenIsRefusedNamingTheField) {
          "the context's spacing is geometric, which needs a \"lower\" of at least 1"},
         {"more batches than a run takes", context("batches", 1001),
          "the context's \"batches\" is out of range"},
+        {"a goal of nothing", context("goal", Json{{"stopped", "reached"}}),
+         "the context's goal asks for no precision and no time budget a run takes"},
+        {"a goal that is no object", context("goal", 2), "the context's goal is not an object"},
         // Each would break the CSV's header or the columns.
         {"a comma in a name", renamed(run, 0, "a,b"), "routine name \"a,b\" contains ','"},
         {"a quote in a name", renamed(run, 0, "a\"b"), "routine name \"a\"b\" contains '\"'"},
