@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --precision measured where the answer is known (not part of the test run): quick sort as a
 # plug-in beside a copy doing 3 % more work (quickPlus3) and beside an identical copy (quickB),
-# in RUNS careful runs each (default 3), over 13 geometric sizes from 10^4 to 10^5 keys:
+# in RUNS careful runs each (default 3), over 7 geometric sizes from 10^4 to 10^5 keys (KESTROVA_PRECISION_POINTS):
 #  - with --precision PCT (default 2): the share of sizes called slower, the rounds it took, the
 #    widest resolution reached and the wall time of the run;
 #  - the same with the default 9 rounds, for the time and the power beside it.
@@ -18,7 +18,7 @@ batch="$build/kestrova-batch"
 twins="$build/bench/compare"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-sizes=(--spacing geometric --lower 10000 --upper 100000 --points 13)
+sizes=(--spacing geometric --lower 10000 --upper 100000 --points "${KESTROVA_PRECISION_POINTS:-7}")
 
 one() {  # NAME TWIN SEED [OPTIONS...]: one careful run of quickA and TWIN; its wall time
     local name=$1 twin=$2 seed=$3

@@ -49,30 +49,63 @@ double pairResolution(const std::vector<double>& a, const std::vector<double>& b
     return halfWidthPercent(r.low, r.high);
 }
 
-WorstResolution worstResolution(const std::vector<std::vector<std::vector<double>>>& times,
-                                int reference) {
-    WorstResolution worst;
-    const int routines = static_cast<int>(times.size());
-    const bool paired = reference >= 0 && reference < routines;
+namespace {
+
+// Point p's resolution (routine * sizes + size index) as worstResolution weighs it; NaN for the
+// reference itself, which is no point of its own there.
+double resolutionOf(const std::vector<std::vector<std::vector<double>>>& times, int reference,
+                    std::size_t sizes, std::size_t p, double level) {
+    const std::size_t i = p / sizes, k = p % sizes;
+    const bool paired = reference >= 0 && static_cast<std::size_t>(reference) < times.size();
+    if (paired && i == static_cast<std::size_t>(reference)) return std::nan("");
+    if (k >= times[i].size()) return std::nan("");
+    if (!paired) return pointResolution(times[i][k], level);
+    if (k >= times[reference].size()) return infinite;
+    return pairResolution(times[reference][k], times[i][k], level);
+}
+
+std::size_t sizesOf(const std::vector<std::vector<std::vector<double>>>& times) {
     std::size_t sizes = 0;
     for (const auto& routine : times)
         sizes = std::max(sizes, routine.size());
+    return sizes;
+}
+
+}  // namespace
+
+bool resolvedTo(const std::vector<std::vector<std::vector<double>>>& times, int reference,
+                double percent, int& hint) {
+    const std::size_t sizes = sizesOf(times);
+    const std::size_t points = sizes * times.size();
+    if (points == 0) return false;
+    const double level = resolutionLevel(static_cast<int>(sizes));
+    const std::size_t first = hint >= 0 && static_cast<std::size_t>(hint) < points
+                                  ? static_cast<std::size_t>(hint)
+                                  : 0;
+    for (std::size_t n = 0; n < points; ++n) {
+        const std::size_t p = (first + n) % points;
+        const double r = resolutionOf(times, reference, sizes, p, level);
+        if (r > percent) {
+            hint = static_cast<int>(p);
+            return false;
+        }
+    }
+    return true;
+}
+
+WorstResolution worstResolution(const std::vector<std::vector<std::vector<double>>>& times,
+                                int reference) {
+    WorstResolution worst;
+    const std::size_t sizes = sizesOf(times);
     const double level = resolutionLevel(static_cast<int>(sizes));
     bool first = true;
-    for (int i = 0; i < routines; ++i) {
-        if (paired && i == reference) continue;
-        for (std::size_t k = 0; k < times[i].size(); ++k) {
-            double percent = infinite;
-            if (!paired) {
-                percent = pointResolution(times[i][k], level);
-            } else if (k < times[reference].size()) {
-                percent = pairResolution(times[reference][k], times[i][k], level);
-            }
-            // The first point stands until a wider one comes; an unbounded one is the widest.
-            if (first || percent > worst.percent) {
-                worst = {percent, i, static_cast<int>(k)};
-                first = false;
-            }
+    for (std::size_t p = 0; p < sizes * times.size(); ++p) {
+        const double percent = resolutionOf(times, reference, sizes, p, level);
+        if (std::isnan(percent)) continue;
+        // The first point stands until a wider one comes; an unbounded one is the widest.
+        if (first || percent > worst.percent) {
+            worst = {percent, static_cast<int>(p / sizes), static_cast<int>(p % sizes)};
+            first = false;
         }
     }
     return worst;
@@ -92,8 +125,8 @@ const char* roundsEndWords(RoundsEnd end) {
     return "not yet";
 }
 
-RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, double worst) {
-    if (goal.percent > 0 && rounds >= leastPrecisionRounds && worst <= goal.percent)
+RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, bool resolved) {
+    if (goal.percent > 0 && rounds >= leastPrecisionRounds && resolved)
         return RoundsEnd::reached;
     if (rounds >= goal.mostRounds) return RoundsEnd::mostRounds;
     if (goal.seconds > 0 && rounds > 0) {

@@ -39,6 +39,13 @@ struct WorstResolution {
 WorstResolution worstResolution(const std::vector<std::vector<std::vector<double>>>& times,
                                 int reference);
 
+// Whether every resolution worstResolution weighs is at most `percent`, looking first at point
+// `hint` (routine * sizes + size index) and leaving there the first one found wider: a run that
+// asks after every round mostly weighs one point, the one that held it back last time, instead
+// of every point at a cost that grows with the square of the rounds.
+bool resolvedTo(const std::vector<std::vector<std::vector<double>>>& times, int reference,
+                double percent, int& hint);
+
 // What a careful run with a goal is asked for. A goal of 0 is none.
 struct PrecisionGoal {
     double percent = 0;  // --precision: every resolution at most this
@@ -56,12 +63,12 @@ const char* roundsEndWords(RoundsEnd end);
 // (minVerdictBatches), and an interval of fewer batches that happens to be narrow says little.
 constexpr int leastPrecisionRounds = 5;
 
-// After `rounds` complete rounds that took `seconds`, with `worst` the widest resolution (percent)
-// they reached: whether to stop. The precision is reached first; then the most rounds; then the
+// After `rounds` complete rounds that took `seconds`, `resolved` when every resolution is at most
+// the precision asked for: whether to stop. The precision is reached first; then the most rounds; then the
 // budget, which ends the rounds when one more round of the average length would overrun it. A
 // run with neither a precision nor a budget stops at its most rounds. Stopping on the
 // resolution, never on what the times say about a difference, leaves the tests' error rates
 // alone: twins stay twins however long the run goes on.
-RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, double worst);
+RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, bool resolved);
 
 }  // namespace kestrova

@@ -27,7 +27,7 @@ void settleGoal(RunRecord& record, int reference, bool stoppedEarly) {
     }
     // The budget is the worker's clock's: what it decided that is neither of the others.
     const PrecisionGoal asked{goal.percent, 0, record.batchesAsked};
-    const RoundsEnd end = roundsEnd(asked, record.batches, 0, worst.percent);
+    const RoundsEnd end = roundsEnd(asked, record.batches, 0, worst.percent <= goal.percent);
     goal.stopped = roundsEndWords(end == RoundsEnd::notYet ? RoundsEnd::budgetSpent : end);
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -219,6 +218,8 @@ void RunLoop::shuffledRounds() {
     const int reps = static_cast<int>(plan_.inputs.iterations);
     Progress progress(plan_.progress, plan_.progressBar,
                       static_cast<long long>(plan_.batches) * sizes * routines, plan_.batches);
+    const bool aimed = plan_.goal.percent > 0 || plan_.goal.seconds > 0;
+    if (aimed) progress.openEnded(plan_.goal.seconds);
 
     // Warm-up: round 0's turns, their times not kept, until the time is up: the processor's
     // clock, the caches and the allocator settle first.
@@ -238,8 +239,8 @@ void RunLoop::shuffledRounds() {
 
     // The calibration turn of each round stands at a place of its own in the round, drawn from
     // the seed, so that it meets the machine at random moments like every other turn.
-    const bool aimed = plan_.goal.percent > 0 || plan_.goal.seconds > 0;
     times_.assign(aimed ? plan_.routines.size() : 0, std::vector<std::vector<double>>(sizes_.size()));
+    int widest = 0;  // the point that held the precision back last time
     // The budget is the rounds', from the end of the warm-up.
     const auto roundsStart = std::chrono::steady_clock::now();
     std::optional<Calibration> calibration;
@@ -275,12 +276,11 @@ void RunLoop::shuffledRounds() {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - roundsStart)
                     .count();
             // The resolution is only worth its cost when there is a precision to reach.
-            const double worst = plan_.goal.percent > 0
-                                     ? worstResolution(times_, plan_.reference).percent
-                                     : std::numeric_limits<double>::infinity();
+            const bool resolved = plan_.goal.percent > 0 &&
+                                  resolvedTo(times_, plan_.reference, plan_.goal.percent, widest);
             PrecisionGoal goal = plan_.goal;
             goal.mostRounds = plan_.batches;
-            if (roundsEnd(goal, b + 1, seconds, worst) != RoundsEnd::notYet) break;
+            if (roundsEnd(goal, b + 1, seconds, resolved) != RoundsEnd::notYet) break;
         }
     }
     progress.finish();

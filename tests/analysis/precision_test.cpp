@@ -147,31 +147,60 @@ TEST(Precision, WhenTheRoundsStop) {
         const char* name;
         PrecisionGoal goal;
         int rounds;
-        double seconds, worst;
+        double seconds;
+        bool resolved;
         RoundsEnd end;
     } cases[] = {
-        {"reached", {2, 0, 1000}, 12, 5, 1.9, RoundsEnd::reached},
-        {"reached exactly", {2, 0, 1000}, 12, 5, 2, RoundsEnd::reached},
-        {"not yet", {2, 0, 1000}, 12, 5, 2.1, RoundsEnd::notYet},
-        {"unresolved", {2, 0, 1000}, 3, 1, inf, RoundsEnd::notYet},
-        {"narrow too early to count", {2, 0, 1000}, leastPrecisionRounds - 1, 1, 0.5,
+        {"reached", {2, 0, 1000}, 12, 5, true, RoundsEnd::reached},
+        {"not yet", {2, 0, 1000}, 12, 5, false, RoundsEnd::notYet},
+        {"narrow too early to count", {2, 0, 1000}, leastPrecisionRounds - 1, 1, true,
          RoundsEnd::notYet},
-        {"the most rounds", {2, 0, 40}, 40, 5, 3, RoundsEnd::mostRounds},
-        {"reached on the last round", {2, 0, 40}, 40, 5, 1, RoundsEnd::reached},
+        {"narrow as early as counts", {2, 0, 1000}, leastPrecisionRounds, 1, true,
+         RoundsEnd::reached},
+        {"the most rounds", {2, 0, 40}, 40, 5, false, RoundsEnd::mostRounds},
+        {"reached on the last round", {2, 0, 40}, 40, 5, true, RoundsEnd::reached},
         // 3 s a round: 9 s spent, one more would end at 12.
-        {"a round more would overrun", {0, 10, 1000}, 3, 9, inf, RoundsEnd::budgetSpent},
-        {"a round more fits", {0, 10, 1000}, 3, 6, inf, RoundsEnd::notYet},
-        {"the first round alone overran", {0, 10, 1000}, 1, 12, inf, RoundsEnd::budgetSpent},
-        {"precision before the budget", {2, 10, 1000}, 6, 9.5, 1.5, RoundsEnd::reached},
-        {"budget before the precision", {2, 10, 1000}, 6, 9.5, 2.5, RoundsEnd::budgetSpent},
-        {"no goal runs every round", {0, 0, 9}, 8, 100, inf, RoundsEnd::notYet},
-        {"no goal, the last round", {0, 0, 9}, 9, 100, inf, RoundsEnd::mostRounds},
+        {"a round more would overrun", {0, 10, 1000}, 3, 9, false, RoundsEnd::budgetSpent},
+        {"a round more fits", {0, 10, 1000}, 3, 6, false, RoundsEnd::notYet},
+        {"the first round alone overran", {0, 10, 1000}, 1, 12, false, RoundsEnd::budgetSpent},
+        {"precision before the budget", {2, 10, 1000}, 6, 9.5, true, RoundsEnd::reached},
+        {"budget before the precision", {2, 10, 1000}, 6, 9.5, false, RoundsEnd::budgetSpent},
+        {"resolved means nothing without a precision", {0, 10, 1000}, 6, 1, true,
+         RoundsEnd::notYet},
+        {"no goal runs every round", {0, 0, 9}, 8, 100, false, RoundsEnd::notYet},
+        {"no goal, the last round", {0, 0, 9}, 9, 100, false, RoundsEnd::mostRounds},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(roundsEndWords(roundsEnd(c.goal, c.rounds, c.seconds, c.worst)),
+        EXPECT_STREQ(roundsEndWords(roundsEnd(c.goal, c.rounds, c.seconds, c.resolved)),
                      roundsEndWords(c.end));
     }
+}
+
+// Asked after every round, the check starts where the last one stopped and agrees with the
+// widest resolution whatever point it starts from.
+TEST(Precision, ResolvedToAgreesWithTheWidestFromAnyStart) {
+    const Batches even = steps(100, 12);
+    Batches wide = even;
+    wide[3] *= 1.5;
+    wide[8] /= 1.4;
+    const std::vector<std::vector<Batches>> times = {{even, even}, {even, wide}, {even, even}};
+    for (int reference : {-1, 0, 1}) {
+        const WorstResolution worst = worstResolution(times, reference);
+        const int widest = worst.routine * 2 + worst.size;
+        for (int hint = -1; hint < 7; ++hint) {
+            SCOPED_TRACE(testing::Message() << "reference " << reference << ", hint " << hint);
+            int at = hint;
+            EXPECT_FALSE(resolvedTo(times, reference, worst.percent * 0.99, at));
+            if (hint == widest) {
+                EXPECT_EQ(at, widest) << "it looks where it was told first";
+            }
+            at = hint;
+            EXPECT_TRUE(resolvedTo(times, reference, worst.percent, at));
+        }
+    }
+    int at = 0;
+    EXPECT_FALSE(resolvedTo({}, -1, 50, at)) << "nothing measured is not resolved";
 }
 
 // Simulated runs of two routines whose per-round ratio varies by `noise` (log standard
@@ -195,8 +224,10 @@ double calledSlower(double ratio, double noise, double percent, int runs) {
                 times[0][k].push_back(speed * std::exp(noise * normal()));
                 times[1][k].push_back(speed * ratio * std::exp(noise * normal()));
             }
-            const double worst = worstResolution(times, 0).percent;
-            if (roundsEnd(goal, rounds, 0, worst) != RoundsEnd::notYet) break;
+            int hint = 0;
+            if (roundsEnd(goal, rounds, 0, resolvedTo(times, 0, percent, hint)) !=
+                RoundsEnd::notYet)
+                break;
         }
         for (const SizeVerdict& v : pairedVerdictsAcrossSizes(times[0], times[1]))
             slower += v.verdict == Verdict::slower ? 1 : 0;
