@@ -79,9 +79,8 @@ bool resolvedTo(const std::vector<std::vector<std::vector<double>>>& times, int 
     const std::size_t points = sizes * times.size();
     if (points == 0) return false;
     const double level = resolutionLevel(static_cast<int>(sizes));
-    const std::size_t first = hint >= 0 && static_cast<std::size_t>(hint) < points
-                                  ? static_cast<std::size_t>(hint)
-                                  : 0;
+    const std::size_t first =
+        hint >= 0 && static_cast<std::size_t>(hint) < points ? static_cast<std::size_t>(hint) : 0;
     for (std::size_t n = 0; n < points; ++n) {
         const std::size_t p = (first + n) % points;
         const double r = resolutionOf(times, reference, sizes, p, level);
@@ -126,8 +125,7 @@ const char* roundsEndWords(RoundsEnd end) {
 }
 
 RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, bool resolved) {
-    if (goal.percent > 0 && rounds >= leastPrecisionRounds && resolved)
-        return RoundsEnd::reached;
+    if (goal.percent > 0 && rounds >= leastPrecisionRounds && resolved) return RoundsEnd::reached;
     if (rounds >= goal.mostRounds) return RoundsEnd::mostRounds;
     if (goal.seconds > 0 && rounds > 0) {
         const double perRound = seconds / rounds;

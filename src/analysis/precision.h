@@ -64,9 +64,9 @@ const char* roundsEndWords(RoundsEnd end);
 constexpr int leastPrecisionRounds = 5;
 
 // After `rounds` complete rounds that took `seconds`, `resolved` when every resolution is at most
-// the precision asked for: whether to stop. The precision is reached first; then the most rounds; then the
-// budget, which ends the rounds when one more round of the average length would overrun it. A
-// run with neither a precision nor a budget stops at its most rounds. Stopping on the
+// the precision asked for: whether to stop. The precision is reached first; then the most rounds;
+// then the budget, which ends the rounds when one more round of the average length would overrun
+// it. A run with neither a precision nor a budget stops at its most rounds. Stopping on the
 // resolution, never on what the times say about a difference, leaves the tests' error rates
 // alone: twins stay twins however long the run goes on.
 RoundsEnd roundsEnd(const PrecisionGoal& goal, int rounds, double seconds, bool resolved);

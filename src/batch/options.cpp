@@ -121,8 +121,7 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
         run.plugins.push_back(pluginChoice(given));
     run.keys = o.keys;
     run.saveKeys = o.saveKeys;
-    if (const std::string problem = goalProblem(o, app, run); !problem.empty())
-        return problem;
+    if (const std::string problem = goalProblem(o, app, run); !problem.empty()) return problem;
     if (given("--turn-limit")) {
         if (!(o.turnLimit > 0) || !std::isfinite(o.turnLimit))
             return "--turn-limit must be a number of seconds above 0.";
@@ -136,7 +135,8 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
             return "--fail-if-slower must be a percentage of 0 or more.";
         if (o.relativeTo.empty() && o.compare.empty())
             return "--fail-if-slower needs a base: --relative-to ROUTINE or --compare.";
-        if (const std::string never = gateThatCannotTrip(o, run.batches); !never.empty()) return never;
+        if (const std::string never = gateThatCannotTrip(o, run.batches); !never.empty())
+            return never;
         request.failIfSlower = o.failIfSlower;
     }
     for (const std::string& given : o.compare) {

@@ -55,14 +55,14 @@ void Progress::draw() {
     bar[barWidth] = '\0';
     char left[48] = "";
     if (remaining() >= 0)
-        std::snprintf(left, sizeof left, openEnded_ ? ", at most %.0f s left" : ", about %.0f s left",
-                      remaining());
+        std::snprintf(left, sizeof left,
+                      openEnded_ ? ", at most %.0f s left" : ", about %.0f s left", remaining());
     // \33[K clears what a longer earlier line left behind.
     if (openEnded_) {
         std::fprintf(out_, "\r[%s] %lld turns, %.1f s%s\33[K", bar, done_, elapsed(), left);
     } else {
-        std::fprintf(out_, "\r[%s] %lld/%lld turns, %.1f s%s\33[K", bar, done_, total_,
-                     elapsed(), left);
+        std::fprintf(out_, "\r[%s] %lld/%lld turns, %.1f s%s\33[K", bar, done_, total_, elapsed(),
+                     left);
     }
     std::fflush(out_);
     drawn_ = true;
@@ -72,9 +72,10 @@ void Progress::roundDone(int round) {
     if (out_ == nullptr || bar_) return;
     if (openEnded_) {
         char left[48] = "";
-        if (remaining() >= 0) std::snprintf(left, sizeof left, ", at most %.0f s left", remaining());
-        std::fprintf(out_, "round %d done (at most %d): %lld turns, %.1f s%s\n", round + 1,
-                     rounds_, done_, elapsed(), left);
+        if (remaining() >= 0)
+            std::snprintf(left, sizeof left, ", at most %.0f s left", remaining());
+        std::fprintf(out_, "round %d done (at most %d): %lld turns, %.1f s%s\n", round + 1, rounds_,
+                     done_, elapsed(), left);
         std::fflush(out_);
         return;
     }

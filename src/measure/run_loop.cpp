@@ -237,12 +237,13 @@ void RunLoop::shuffledRounds() {
     }
     sink_.warmedUp(warmed);
 
-    // The calibration turn of each round stands at a place of its own in the round, drawn from
-    // the seed, so that it meets the machine at random moments like every other turn.
-    times_.assign(aimed ? plan_.routines.size() : 0, std::vector<std::vector<double>>(sizes_.size()));
+    times_.assign(aimed ? plan_.routines.size() : 0,
+                  std::vector<std::vector<double>>(sizes_.size()));
     int widest = 0;  // the point that held the precision back last time
     // The budget is the rounds', from the end of the warm-up.
     const auto roundsStart = std::chrono::steady_clock::now();
+    // The calibration turn of each round stands at a place of its own in the round, drawn from
+    // the seed, so that it meets the machine at random moments like every other turn.
     std::optional<Calibration> calibration;
     if (plan_.calibrate) calibration.emplace();
     SplitMix64 places(static_cast<std::uint64_t>(seed_) * 0x9E3779B97F4A7C15u ^ 0xCA11u);

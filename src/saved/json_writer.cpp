@@ -125,8 +125,7 @@ Json contextJson(const RunRecord& r) {
         g["level"] = "1 - 0.05 / sizes";
         if (!r.goal.reference.empty()) g["reference"] = r.goal.reference;
         // null while too few rounds bound any interval.
-        g["reached_percent"] =
-            std::isfinite(r.goal.reached) ? Json(r.goal.reached) : Json(nullptr);
+        g["reached_percent"] = std::isfinite(r.goal.reached) ? Json(r.goal.reached) : Json(nullptr);
         if (!r.goal.widestRoutine.empty()) {
             g["widest_routine"] = r.goal.widestRoutine;
             g["widest_size"] = r.goal.widestSize;

@@ -169,19 +169,20 @@ void readContext(const Json& json, RunRecord& r) {
         const std::string at = "the context's goal";
         if (!g.is_object()) refuse(at + " is not an object");
         RoundsGoal& goal = r.goal;
-        optional(g, "precision_percent", [&] { goal.percent = number(g, "precision_percent", at); });
+        optional(g, "precision_percent",
+                 [&] { goal.percent = number(g, "precision_percent", at); });
         optional(g, "time_budget_seconds",
                  [&] { goal.seconds = number(g, "time_budget_seconds", at); });
-        if (!(goal.percent >= 0 && goal.percent < 100) || !(goal.seconds >= 0) ||
-            !goal.asked())
+        if (!(goal.percent >= 0 && goal.percent < 100) || !(goal.seconds >= 0) || !goal.asked())
             refuse(at + " asks for no precision and no time budget a run takes");
         goal.reached = std::numeric_limits<double>::infinity();
         if (g.contains("reached_percent") && !g["reached_percent"].is_null())
             goal.reached = number(g, "reached_percent", at);
         optional(g, "reference", [&] { goal.reference = text(g, "reference", at); });
         optional(g, "widest_routine", [&] { goal.widestRoutine = text(g, "widest_routine", at); });
-        optional(g, "widest_size",
-                 [&] { goal.widestSize = static_cast<int>(integer(g, "widest_size", at, 0, INT_MAX)); });
+        optional(g, "widest_size", [&] {
+            goal.widestSize = static_cast<int>(integer(g, "widest_size", at, 0, INT_MAX));
+        });
         goal.stopped = text(g, "stopped", at);
         optional(g, "rounds_seconds", [&] { goal.spentSeconds = number(g, "rounds_seconds", at); });
     });

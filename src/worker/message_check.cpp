@@ -282,8 +282,8 @@ std::string MessageCheck::ended(int end) {
     const int rounds = shape_.aimed ? std::max(1, rounds_) : shape_.batches;
     const long long all =
         static_cast<long long>(shape_.routines) * sizeCount() * static_cast<long long>(rounds);
-    if (state_ != State::running || totalTurns_ != all ||
-        (shape_.rounds && rounds_ != rounds) || !countsComplete(sizeCount())) {
+    if (state_ != State::running || totalTurns_ != all || (shape_.rounds && rounds_ != rounds) ||
+        !countsComplete(sizeCount())) {
         return "the run's end after " + std::to_string(totalTurns_) + " of its " +
                std::to_string(all) + " turns";
     }
