@@ -418,9 +418,9 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     if (r.careful) {
         const int done = r.batches;
         std::snprintf(line, sizeof line,
-                      "careful: %d of %d rounds, median wall time of %d batch%s per point; %lld "
+                      "careful: %d of %s%d rounds, median wall time of %d batch%s per point; %lld "
                       "turn%s run again after other work interrupted them",
-                      done, r.batchesAsked, done, done == 1 ? "" : "es", r.reruns,
+                      done, r.goal.asked() ? "at most " : "", r.batchesAsked, done, done == 1 ? "" : "es", r.reruns,
                       r.reruns == 1 ? "" : "s");
         lines.push_back(line);
     }
