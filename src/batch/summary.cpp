@@ -420,8 +420,8 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
         std::snprintf(line, sizeof line,
                       "careful: %d of %s%d rounds, median wall time of %d batch%s per point; %lld "
                       "turn%s run again after other work interrupted them",
-                      done, r.goal.asked() ? "at most " : "", r.batchesAsked, done, done == 1 ? "" : "es", r.reruns,
-                      r.reruns == 1 ? "" : "s");
+                      done, r.goal.asked() ? "at most " : "", r.batchesAsked, done,
+                      done == 1 ? "" : "es", r.reruns, r.reruns == 1 ? "" : "s");
         lines.push_back(line);
     }
     addDisturbance(r, a, lines);
