@@ -104,6 +104,8 @@ void endForkedCopy() {
     LocalTurns turns(plan, sink);
     bool begun = false;
     for (;;) {
+        // A cell is killed, not left, when the run ends: what a plug-in printed is written now.
+        std::fflush(stdout);
         MessageReader m(MessageType::command, {});
         if (!receive(fromMain, stream, m) || m.type() != MessageType::command) leave();
         const auto command = static_cast<CellCommand>(m.i32());

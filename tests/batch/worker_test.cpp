@@ -430,32 +430,61 @@ TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
     EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
 }
 
-// A thread a plug-in forgot spins in the measuring process while the other routines sort: the
-// process's CPU clock counts it as theirs, so the clocks alone could not see it. The kernel's
-// accounts do: every turn knows it was there, and the summary names who left it.
-TEST(Worker, AThreadLeftSpinningIsNamedAndEveryTurnKnowsItWasThere) {
-    Folder folder;
-    const Outcome o = runProgram(
-        folder, {"--lower", "20000", "--upper", "40000", "--points", "2", "--seed", "4", "--quiet",
-                 "--careful", "--batches", "3", "--routine", hostile("leftover"), "--routines",
-                 "leftoverSort,quickSort", "--json", "t.json"});
-    ASSERT_TRUE(endedWith(o, 0));
-    EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"), 1)
-        << o.err;
-    EXPECT_EQ(countLines(o.err, " waited: "), 0) << o.err;
-    const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
-    EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
-    // Every one of quick sort's batches knows the thread was there when its turn began; whether
-    // it ran beside a given turn is the scheduler's choice (the kernel probe's and the judgement's
-    // own tests pin that down).
-    int batches = 0;
-    for (const nlohmann::json& e : json["benchmarks"]) {
-        if (e["routine"] != "quickSort" || e["run_type"] != "iteration") continue;
-        EXPECT_EQ(e["other_threads"], 1) << e;
-        EXPECT_GE(e["other_threads_time"].get<double>(), 0) << e;
-        ++batches;
+// A thread a plug-in forgot spins in its cell for the rest of the run. The cell is stopped while
+// any other routine sorts, so that routine's turns have the processor and their process to
+// themselves: no other thread in their kernel accounts, and every thread of the stopped cell in
+// state T whenever another plug-in looks. The summary still names who left the thread.
+TEST(Worker, AThreadLeftSpinningIsStoppedWhileEveryOtherRoutineSorts) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> behaviours;  // the plug-ins, besides quick sort
+    };
+    const Case cases[] = {
+        {"beside quick sort", {"leftover"}},
+        {"beside quick sort and another plug-in", {"leftover", "observes"}},
+        {"loaded after the other plug-in", {"observes", "leftover"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        Args args = {"--lower", "1000",      "--upper",   "2000", "--points", "2",
+                     "--seed",  "4",         "--quiet",   "--careful", "--batches", "3",
+                     "--json",  "t.json"};
+        std::string routines;
+        for (const std::string& behaviour : c.behaviours) {
+            args.insert(args.end(), {"--routine", hostile(behaviour)});
+            routines += behaviour + "Sort,";
+        }
+        args.insert(args.end(), {"--routines", routines + "quickSort"});
+        Launch launch;
+        launch.environment = {"KESTROVA_TEST_CELL_PID=" + folder.beside("cell.pid"),
+                              "KESTROVA_TEST_SEEN=" + folder.beside("seen")};
+        const Outcome o = runProgram(folder, args, launch);
+        ASSERT_TRUE(endedWith(o, 0));
+        EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"),
+                  1)
+            << o.err;
+        const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
+        EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
+        int batches = 0;
+        for (const nlohmann::json& e : json["benchmarks"]) {
+            if (e["routine"] == "leftoverSort" || e["run_type"] != "iteration") continue;
+            EXPECT_EQ(e["other_threads"], 0) << e;
+            ++batches;
+        }
+        EXPECT_EQ(batches, 6 * static_cast<int>(c.behaviours.size()));
+        if (c.behaviours.size() < 2) continue;
+        // The observer's every sort saw the spinning cell stopped, its thread and all.
+        const std::vector<std::string> seen = split(readText(folder.beside("seen")), '\n');
+        int looks = 0;
+        for (const std::string& states : seen) {
+            if (states.empty()) continue;
+            ++looks;
+            // One thread before its first sort, two after.
+            EXPECT_TRUE(states == "T" || states == "TT") << states;
+        }
+        EXPECT_GE(looks, 6);
     }
-    EXPECT_EQ(batches, 6);
 }
 
 TEST(Worker, AComparisonDoesNotMarkTheTimesOfARoutineThatWaitsAsDisturbed) {
