@@ -8,10 +8,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <nlohmann/json.hpp>
 
+#include "key_source.h"
+#include "keys.h"
 #include "program.h"
+#include "sizes.h"
 
 namespace {
 
@@ -428,6 +433,74 @@ TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(countLines(o.err, "sleepsSort waited"), 1) << o.err;
     EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
+}
+
+// "n hash" for keys[0, n), as the records fixture writes it: FNV-1a over the keys' bytes.
+std::string keyLine(const std::vector<double>& keys) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(keys.data());
+    for (std::size_t i = 0; i < keys.size() * sizeof(double); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    char line[48];
+    std::snprintf(line, sizeof line, "%zu %016llx", keys.size(),
+                  static_cast<unsigned long long>(hash));
+    return line;
+}
+
+// A plug-in in a cell of its own sorts exactly the keys the run loop makes for its turns in one
+// process, from the same seed: every copy of every size and round, and nothing else (a warm-up
+// and a rerun sort a round's keys again).
+TEST(Worker, APluginsCellSortsTheKeysOfItsTurns) {
+    struct Case {
+        const char* name;
+        const char* order;
+        kestrova::KeyOrder keyOrder;
+        bool careful;
+    };
+    const Case cases[] = {
+        {"careful, fresh random keys", "random", kestrova::KeyOrder::random, true},
+        {"careful, fresh nearly sorted keys", "nearly-sorted", kestrova::KeyOrder::nearlySorted,
+         true},
+        {"size by size, the key file's prefixes", "random", kestrova::KeyOrder::random, false},
+        {"careful, a size's own keys", "organ-pipe", kestrova::KeyOrder::organPipe, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        Args args = {"--lower", "100",     "--upper", "400",     "--points",     "4",
+                     "--seed",  "7",       "--quiet", "--order", c.order,        "--iterations",
+                     "3",       "--routine", hostile("records"), "--routines", "recordsSort,quickSort",
+                     "--csv",   "t.csv"};
+        if (c.careful) args.insert(args.end(), {"--careful", "--batches", "3"});
+        Launch launch;
+        launch.environment = {"KESTROVA_TEST_KEYS=" + folder.beside("keys")};
+        ASSERT_TRUE(endedWith(runProgram(folder, args, launch), 0));
+
+        kestrova::RunInputs inputs;
+        inputs.lower = 100;
+        inputs.upper = 400;
+        inputs.points = 4;
+        inputs.iterations = 3;
+        inputs.order = c.keyOrder;
+        inputs.seed = 7;
+        const std::vector<int> sizes =
+            kestrova::plannedSizes(kestrova::Spacing::linear, 100, 400, 4);
+        const kestrova::KeyFileRelease release;
+        kestrova::makeKeyFile(c.keyOrder, 400, 7);
+        kestrova::KeySource keys(inputs, 7, nullptr, c.careful, sizes, 3);
+        std::set<std::string> expected;
+        for (int k = 0; k < static_cast<int>(sizes.size()); ++k) {
+            for (int b = 0; b < (c.careful ? 3 : 1); ++b) {
+                for (int r = 0; r < 3; ++r)
+                    expected.insert(keyLine(keys.input(k, b, r)));
+            }
+        }
+        std::set<std::string> sorted;
+        for (const std::string& line : split(readText(folder.beside("keys")), '\n')) {
+            if (!line.empty()) sorted.insert(line);
+        }
+        EXPECT_EQ(sorted, expected);
+    }
 }
 
 // A thread a plug-in forgot spins in its cell for the rest of the run. The cell is stopped while
