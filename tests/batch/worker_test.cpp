@@ -146,6 +146,77 @@ bool processGone(pid_t pid) {
     return false;
 }
 
+// A thread a plug-in left crashes its cell whenever the scheduler runs it: inside the routine's
+// turn or between its turns. Either way the cell is the routine's alone, so the line names it.
+TEST(Worker, ACellThatDiesIsNamedByItsRoutineWhenEverItDies) {
+    for (const char* method : {"size by size", "careful"}) {
+        SCOPED_TRACE(method);
+        Folder folder;
+        Args args = smallRun("crashlater", {"--csv", "t.csv"});
+        if (std::string(method) == "careful")
+            args.insert(args.end(), {"--careful", "--batches", "2"});
+        const Outcome o = runProgram(folder, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(countLines(o.err, "kestrova-batch: crashlaterSort ended the worker with SIGSEGV "),
+                  1)
+            << o.err;
+        EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{});
+    }
+}
+
+// The process ids of `pid`'s children.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::vector<pid_t> children;
+    for (const std::string& word : split(readText("/proc/" + id + "/task/" + id + "/children"), ' '))
+        if (!word.empty()) children.push_back(static_cast<pid_t>(std::atoi(word.c_str())));
+    return children;
+}
+
+// Every cell ends with the run, however it ends: stopped cells (the spinning plug-in's, while the
+// others sort) as well as the one sorting, and with them whatever their groups hold.
+TEST(Worker, AStopOrAnEndOfTheProgramEndsEveryCell) {
+    struct Case {
+        int number;
+        const char* name;
+        int status;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {SIGINT, "SIGINT: the complete sizes are kept", 130, {"t.csv"}},
+        {SIGTERM, "SIGTERM: the same", 143, {"t.csv"}},
+        {SIGHUP, "SIGHUP: ended at once", 129, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        // Reversed keys keep the insertion sorts quadratic: long enough to stop on any machine.
+        const Args args = {"--order",    "reversed",
+                           "--lower",    "0",
+                           "--upper",    "40000",
+                           "--points",   "5",
+                           "--seed",     "2",
+                           "--routine",  hostile("leftover"),
+                           "--routine",  std::string(KESTROVA_PLUGIN_DIR) + "/libgood_sort.so",
+                           "--routines", "leftoverSort,goodSort,insertionSort",
+                           "--csv",      "t.csv"};
+        Program program(folder, args);
+        // Size 0 is complete when the next one starts.
+        ASSERT_TRUE(program.awaitStderr("Sorting", 2)) << readText(folder.stderrPath());
+        const std::vector<pid_t> cells = childrenOf(program.pid());
+        EXPECT_EQ(cells.size(), 3u) << "the five's cell and one for each plug-in";
+        kill(program.pid(), c.number);
+        EXPECT_EQ(program.wait(), c.status) << readText(folder.stderrPath());
+        for (const pid_t cell : cells) {
+            const bool gone = processGone(cell);
+            if (!gone) kill(cell, SIGKILL);
+            EXPECT_TRUE(gone) << "cell " << cell << " outlived the run";
+        }
+        EXPECT_EQ(folder.names(), c.files);
+    }
+}
+
 // A plug-in finds the worker's pipe among its descriptors and writes well-formed messages into
 // it: each is weighed against the plan before it reaches the record, and the first that no run
 // could send ends the run with one line naming the routine that was running, nothing written.

@@ -21,6 +21,8 @@
  *   observes    in every sort, appends to the file $KESTROVA_TEST_SEEN the state letter of every
  *               thread of the process whose id is in $KESTROVA_TEST_CELL_PID (R running, S
  *               sleeping, T stopped, ...), one line a sort
+ *   crashlater  leaves a thread behind, in its first sort, that crashes the process as soon as it
+ *               runs after that sort returned: inside the routine's turn, or after it
  *   records     in every sort, appends to the file $KESTROVA_TEST_KEYS the number of keys it was
  *               given and an FNV-1a hash of their bytes, one line a sort
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
@@ -237,6 +239,18 @@ static void rawCopy(void) {
 
 static int forged;
 
+/* Set when the first sort returns; the crashing thread waits for it. */
+static int crashArmed;
+
+static void* crashLater(void* unused) {
+    (void)unused;
+    const struct timespec pause = {0, 100000};
+    while (!__atomic_load_n(&crashArmed, __ATOMIC_ACQUIRE))
+        nanosleep(&pause, NULL);
+    raise(SIGSEGV);
+    return NULL;
+}
+
 /* The state letter of every thread of the process in $KESTROVA_TEST_CELL_PID, as a line of
  * $KESTROVA_TEST_SEEN. */
 static void observe(void) {
@@ -369,6 +383,12 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
+    if (IS("crashlater") && !spinnerStarted) {
+        pthread_t thread;
+        spinnerStarted = 1;
+        pthread_create(&thread, NULL, crashLater, NULL);
+        __atomic_store_n(&crashArmed, 1, __ATOMIC_RELEASE);
+    }
     if (IS("late") && lateTarget != NULL) awaitLateWrite();
     if (IS("late") && n > 0 && lateTarget == NULL) {
         pthread_t thread;
