@@ -153,6 +153,8 @@ TEST(Worker, ACellThatDiesIsNamedByItsRoutineWhenEverItDies) {
         SCOPED_TRACE(method);
         Folder folder;
         Args args = smallRun("crashlater", {"--csv", "t.csv"});
+        // One sort a turn: the crash comes after the first turn, or in the second at the latest.
+        *(std::find(args.begin(), args.end(), "--iterations") + 1) = "1";
         if (std::string(method) == "careful")
             args.insert(args.end(), {"--careful", "--batches", "2"});
         const Outcome o = runProgram(folder, args);

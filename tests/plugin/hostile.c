@@ -22,7 +22,8 @@
  *               thread of the process whose id is in $KESTROVA_TEST_CELL_PID (R running, S
  *               sleeping, T stopped, ...), one line a sort
  *   crashlater  leaves a thread behind, in its first sort, that crashes the process as soon as it
- *               runs after that sort returned: inside the routine's turn, or after it
+ *               runs after that sort returned: between the routine's turns, or inside one; its
+ *               next sort waits for the crash (ten seconds at most), so that it comes for sure
  *   records     in every sort, appends to the file $KESTROVA_TEST_KEYS the number of keys it was
  *               given and an FNV-1a hash of their bytes, one line a sort
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
@@ -383,6 +384,14 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
+    if (IS("crashlater") && spinnerStarted) {
+        struct timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        do {
+            sched_yield();
+            clock_gettime(CLOCK_MONOTONIC, &now);
+        } while (now.tv_sec - start.tv_sec < 10);
+    }
     if (IS("crashlater") && !spinnerStarted) {
         pthread_t thread;
         spinnerStarted = 1;
