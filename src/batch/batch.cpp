@@ -180,7 +180,7 @@ int measureAndWrite(const Request& request) {
     const bool celled = !request.run.plugins.empty();
     Worker worker;
     Cells cells;
-    cells.onStarted = [](const std::vector<pid_t>& pids) { watchCells(pids); };
+    cells.onCells = [](const std::vector<pid_t>& pids) { watchCells(pids); };
     cells.onHandOver = [](pid_t pid) { watchWorker(pid); };
     std::string problem;
     std::vector<std::string> pluginNames, pluginLabels;

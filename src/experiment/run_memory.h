@@ -14,6 +14,8 @@ struct RunFootprint {
     bool mergeSort = true;       // merge sort's results are held beside its copies
     bool perSizeKeys = false;    // an order made per size holds that size's keys beside the file
     double guardedRoutines = 0;  // plug-ins: each keeps its own copies, between guard pages
+    // Processes that each make the key file: with plug-ins, the five's worker and one per plug-in.
+    double keyFiles = 1;
     double points = 0;           // sizes x routines the record keeps
     double sizes = 0;            // sampled sizes
     double bytesPerPoint = 0;    // what the record keeps per point

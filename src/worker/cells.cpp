@@ -10,9 +10,12 @@ Cells::~Cells() {
 }
 
 void Cells::end() {
+    if (cells_.empty()) return;
     // Each cell's end kills its group; stopped ones die of SIGKILL as well.
     cells_.clear();
     active_ = -1;
+    if (onHandOver) onHandOver(0);
+    if (onCells) onCells({});
 }
 
 std::vector<pid_t> Cells::pids() const {
@@ -37,7 +40,7 @@ bool Cells::start(const std::vector<PluginChoice>& plugins, const std::vector<do
         cells_.push_back(std::make_unique<Worker>());
         Worker& cell = *cells_.back();
         if (!cell.start(own, givenKeys, problem, plugin < 0 ? 0 : plugin, loaded)) return false;
-        if (onStarted) onStarted(pids());
+        if (onCells) onCells(pids());
         std::vector<std::string> cellNames, cellLabels;
         if (!cell.awaitPlugins(cellNames, cellLabels, problem, status)) return false;
         if (plugin >= 0) {
@@ -95,11 +98,12 @@ Worker& Cells::handOver(int c) {
     return *cells_[c];
 }
 
-MessageReader Cells::ask(int c, const std::string& command, MessageType expected) {
+MessageReader Cells::ask(int c, const std::string& command, MessageType expected,
+                         bool timed) {
     Worker& cell = handOver(c);
     MessageReader m(expected, {});
     std::string problem;
-    if (!cell.ask(command, m, problem)) {
+    if (!cell.ask(command, m, problem, timed)) {
         // Asked to stop, and it did not: the run keeps what had arrived complete.
         if (!cell.stopNotice().empty()) {
             stopNotice_ = cell.stopNotice();
@@ -187,7 +191,7 @@ void Cells::begin(std::uint32_t seed, const std::vector<int>& sizes) {
     seed_ = seed;
     for (int c = 0; c < static_cast<int>(cells_.size()); ++c) {
         MessageReader m = ask(c, encodeCommand(CellCommand::begin, 0, 0, 0, 0, seed),
-                              MessageType::started);
+                              MessageType::started, false);
         const std::uint32_t said = m.u32();
         const bool kept = m.i32() != 0;
         const std::uint32_t count = m.u32();

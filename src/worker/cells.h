@@ -43,11 +43,12 @@ public:
     bool sendPlan(PlanMessage plan, const std::vector<std::string>& routineNames,
                   std::string& problem);
 
-    // Called with the process id of the cell that is given the turn: a stop asked of the
-    // program goes to it.
+    // Called with the process id of the cell that is given the turn (0 once none is): a stop
+    // asked of the program goes to it.
     std::function<void(pid_t)> onHandOver;
-    // Called with every cell's process id as each starts: all are ended with the program.
-    std::function<void(const std::vector<pid_t>&)> onStarted;
+    // Called with every live cell's process id whenever that changes (empty once they are
+    // ended): all are ended with the program.
+    std::function<void(const std::vector<pid_t>&)> onCells;
     // Every cell's process id, the cell of the five first.
     std::vector<pid_t> pids() const;
     // As Worker::stopNotice, for the cell that did not stop.
@@ -73,7 +74,8 @@ private:
     // Cell c's answer to `command`, of type `expected`: a stop (Interrupted, std::bad_alloc) or a
     // wrong result (WrongResult) is thrown as the run loop's own would be; anything else no run
     // sends ends the run (CellFailure).
-    MessageReader ask(int c, const std::string& command, MessageType expected);
+    MessageReader ask(int c, const std::string& command, MessageType expected,
+                      bool timed = true);
     // A turn's answer read, and checked to be the turn asked for.
     MeasuredTurn readTurn(int c, MessageReader& m, int i, int k, int batch, bool counted);
     [[noreturn]] void forged(int c, const std::string& what);

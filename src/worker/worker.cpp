@@ -518,13 +518,16 @@ bool Worker::sendPlan(const PlanMessage& plan, const std::vector<std::string>& r
     return true;
 }
 
-bool Worker::ask(const std::string& command, MessageReader& answer, std::string& problem) {
+bool Worker::ask(const std::string& command, MessageReader& answer, std::string& problem,
+                 bool timed) {
     if (reaped_ || !writeAll(toWorker_, command)) {
         problem = howItEnded();
         return false;
     }
+    // A stop asked for while the turn was being handed over reached the cell that had it.
+    if (interruptRequested) ::kill(pid_, SIGUSR1);
     lastHeardNs_ = steadyNanoseconds();
-    answering_ = true;
+    answering_ = timed;
     const bool heard = receive(answer, problem);
     answering_ = false;
     return heard;

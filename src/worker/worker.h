@@ -56,7 +56,10 @@ public:
     // outlasted the limit (or, with stopNotice, that it did not stop).
     bool sendPlan(const PlanMessage& plan, const std::vector<std::string>& routineNames,
                   std::string& problem);
-    bool ask(const std::string& command, MessageReader& answer, std::string& problem);
+    // `timed`: the turn limit bounds the answer (not the making of the keys, which no routine
+    // runs in).
+    bool ask(const std::string& command, MessageReader& answer, std::string& problem,
+             bool timed = true);
     // The line that ends a run for a message no run sends: `what` follows "the worker sent".
     // The worker is ended.
     std::string forged(const std::string& what);
