@@ -8,17 +8,17 @@
 #include <new>
 #include <optional>
 
+#include "cells.h"
 #include "memory.h"
 #include "record_analysis.h"
 #include "record_sink.h"
 #include "repeat_command.h"
 #include "run_file.h"
+#include "run_loop.h"
 #include "run_setup.h"
 #include "save_keys.h"
 #include "signals.h"
 #include "summary.h"
-#include "cells.h"
-#include "run_loop.h"
 #include "worker.h"
 
 namespace kestrova {
@@ -186,14 +186,13 @@ int measureAndWrite(const Request& request) {
     std::vector<std::string> pluginNames, pluginLabels;
     int status = statusFailed;
     if (celled) {
-        if (!cells.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys,
-                         pluginNames, pluginLabels, problem, status)) {
+        if (!cells.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, pluginNames,
+                         pluginLabels, problem, status)) {
             printError(status == statusUsage ? problem : problem + "; nothing is written.");
             return status;
         }
     } else {
-        if (!worker.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys,
-                          problem)) {
+        if (!worker.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, problem)) {
             printError(problem);
             return statusFailed;
         }

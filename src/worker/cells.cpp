@@ -98,8 +98,7 @@ Worker& Cells::handOver(int c) {
     return *cells_[c];
 }
 
-MessageReader Cells::ask(int c, const std::string& command, MessageType expected,
-                         bool timed) {
+MessageReader Cells::ask(int c, const std::string& command, MessageType expected, bool timed) {
     Worker& cell = handOver(c);
     MessageReader m(expected, {});
     std::string problem;
@@ -179,9 +178,8 @@ MeasuredTurn Cells::readTurn(int c, MessageReader& m, int i, int k, int batch, b
     }
     if (what.empty() && i >= 0 && (t.routine != i || t.size != k || t.batch != batch)) {
         what = "a turn of routine " + std::to_string(t.routine) + " at size index " +
-               std::to_string(t.size) + " in round " + std::to_string(t.batch) +
-               " where routine " + std::to_string(i) + "'s at size index " + std::to_string(k) +
-               " was asked for";
+               std::to_string(t.size) + " in round " + std::to_string(t.batch) + " where routine " +
+               std::to_string(i) + "'s at size index " + std::to_string(k) + " was asked for";
     }
     if (!what.empty()) forged(c, what);
     return t;
@@ -215,8 +213,7 @@ void Cells::begin(std::uint32_t seed, const std::vector<int>& sizes) {
 
 void Cells::warmUp(int i, int k) {
     const int c = cellOf(i);
-    MessageReader m =
-        ask(c, encodeCommand(CellCommand::warmUp, i, k, 0, 0, 0), MessageType::turn);
+    MessageReader m = ask(c, encodeCommand(CellCommand::warmUp, i, k, 0, 0, 0), MessageType::turn);
     readTurn(c, m, i, k, 0, false);
 }
 
@@ -236,8 +233,8 @@ MeasuredTurn Cells::plain(int i, int k, int reps) {
 
 SortTimes Cells::calibrate(int round) {
     // The yardstick is a built-in routine: the five's cell times it.
-    MessageReader m = ask(0, encodeCommand(CellCommand::calibrate, 0, 0, round, 0, 0),
-                          MessageType::calibrated);
+    MessageReader m =
+        ask(0, encodeCommand(CellCommand::calibrate, 0, 0, round, 0, 0), MessageType::calibrated);
     const int said = m.i32();
     SortTimes c;
     c.wallNs = m.f64();
@@ -252,8 +249,7 @@ SortTimes Cells::calibrate(int round) {
 
 long long Cells::count(int i, int k) {
     const int c = cellOf(i);
-    MessageReader m =
-        ask(c, encodeCommand(CellCommand::count, i, k, 0, 0, 0), MessageType::count);
+    MessageReader m = ask(c, encodeCommand(CellCommand::count, i, k, 0, 0, 0), MessageType::count);
     const int routine = m.i32();
     const int size = m.i32();
     const long long tally = m.i64();

@@ -74,8 +74,7 @@ private:
     // Cell c's answer to `command`, of type `expected`: a stop (Interrupted, std::bad_alloc) or a
     // wrong result (WrongResult) is thrown as the run loop's own would be; anything else no run
     // sends ends the run (CellFailure).
-    MessageReader ask(int c, const std::string& command, MessageType expected,
-                      bool timed = true);
+    MessageReader ask(int c, const std::string& command, MessageType expected, bool timed = true);
     // A turn's answer read, and checked to be the turn asked for.
     MeasuredTurn readTurn(int c, MessageReader& m, int i, int k, int batch, bool counted);
     [[noreturn]] void forged(int c, const std::string& what);

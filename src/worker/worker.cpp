@@ -301,8 +301,7 @@ bool Worker::receive(MessageReader& message, std::string& problem) {
             // worker's to write, and a plug-in could make a turn look idle or young. A careful
             // run's warm-up sends nothing until its end, which comes within the warm-up's time
             // and one more turn.
-            const double allowed =
-                turnLimit_ + (!cell_ && check_->warmingUp() ? warmUp_ : 0);
+            const double allowed = turnLimit_ + (!cell_ && check_->warmingUp() ? warmUp_ : 0);
             const double elapsed = (nowNs - lastHeardNs_) * 1e-9;
             if (elapsed > allowed) {
                 // The record only names the routine, as far as it can.

@@ -118,7 +118,7 @@ private:
     bool reaped_ = false;
     bool mallocKept_ = false;
     int rawStatus_ = 0;
-    bool cell_ = false;      // answers commands (sendPlan) instead of running the plan
+    bool cell_ = false;       // answers commands (sendPlan) instead of running the plan
     bool answering_ = false;  // a cell's answer is awaited
     std::string holds_;
 };

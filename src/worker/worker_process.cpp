@@ -111,9 +111,9 @@ void endForkedCopy() {
         const auto command = static_cast<CellCommand>(m.i32());
         const int i = m.i32(), k = m.i32(), batch = m.i32(), reps = m.i32();
         const std::uint32_t seed = m.u32();
-        const bool known = i >= 0 && i < static_cast<int>(plan.routines.size()) &&
-                           (plan.routines[i].builtin() != nullptr ||
-                            plan.routines[i].pluginSort != nullptr);
+        const bool known =
+            i >= 0 && i < static_cast<int>(plan.routines.size()) &&
+            (plan.routines[i].builtin() != nullptr || plan.routines[i].pluginSort != nullptr);
         const bool sized = k >= 0 && k < static_cast<int>(sizes.size());
         // kestrova-batch sends nothing else; a command that makes no sense ends the cell.
         if (!m.intact() || (command != CellCommand::begin && !begun) ||

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "key_source.h"
 #include "keys.h"
@@ -159,8 +159,8 @@ TEST(Worker, ACellThatDiesIsNamedByItsRoutineWhenEverItDies) {
             args.insert(args.end(), {"--careful", "--batches", "2"});
         const Outcome o = runProgram(folder, args);
         EXPECT_EQ(o.status, 1) << o.err;
-        EXPECT_EQ(countLines(o.err, "kestrova-batch: crashlaterSort ended the worker with SIGSEGV "),
-                  1)
+        EXPECT_EQ(
+            countLines(o.err, "kestrova-batch: crashlaterSort ended the worker with SIGSEGV "), 1)
             << o.err;
         EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
         EXPECT_EQ(folder.names(), std::vector<std::string>{});
@@ -171,7 +171,8 @@ TEST(Worker, ACellThatDiesIsNamedByItsRoutineWhenEverItDies) {
 std::vector<pid_t> childrenOf(pid_t pid) {
     const std::string id = std::to_string(pid);
     std::vector<pid_t> children;
-    for (const std::string& word : split(readText("/proc/" + id + "/task/" + id + "/children"), ' '))
+    for (const std::string& word :
+         split(readText("/proc/" + id + "/task/" + id + "/children"), ' '))
         if (!word.empty()) children.push_back(static_cast<pid_t>(std::atoi(word.c_str())));
     return children;
 }
@@ -231,6 +232,8 @@ TEST(Worker, AMessageNoRunCanSendEndsTheRunAndNamesWhoMayHaveWrittenIt) {
         {"forgeturn", "a turn of routine 100000 of 2"},
         {"forgesize", "a turn at size index 11 of 3"},
         {"forgeended", "the run's end after 0 of its "},
+        // Well-formed and within the plan, but not the turn its cell was asked for.
+        {"forgeother", "a turn of routine 1 at size index 0 in round 0 where routine 0's at size "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -540,10 +543,25 @@ TEST(Worker, APluginsCellSortsTheKeysOfItsTurns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder folder;
-        Args args = {"--lower", "100",     "--upper", "400",     "--points",     "4",
-                     "--seed",  "7",       "--quiet", "--order", c.order,        "--iterations",
-                     "3",       "--routine", hostile("records"), "--routines", "recordsSort,quickSort",
-                     "--csv",   "t.csv"};
+        Args args = {"--lower",
+                     "100",
+                     "--upper",
+                     "400",
+                     "--points",
+                     "4",
+                     "--seed",
+                     "7",
+                     "--quiet",
+                     "--order",
+                     c.order,
+                     "--iterations",
+                     "3",
+                     "--routine",
+                     hostile("records"),
+                     "--routines",
+                     "recordsSort,quickSort",
+                     "--csv",
+                     "t.csv"};
         if (c.careful) args.insert(args.end(), {"--careful", "--batches", "3"});
         Launch launch;
         launch.environment = {"KESTROVA_TEST_KEYS=" + folder.beside("keys")};
@@ -593,9 +611,9 @@ TEST(Worker, AThreadLeftSpinningIsStoppedWhileEveryOtherRoutineSorts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folder folder;
-        Args args = {"--lower", "1000",      "--upper",   "2000", "--points", "2",
-                     "--seed",  "4",         "--quiet",   "--careful", "--batches", "3",
-                     "--json",  "t.json"};
+        Args args = {"--lower",   "1000",   "--upper", "2000",    "--points",
+                     "2",         "--seed", "4",       "--quiet", "--careful",
+                     "--batches", "3",      "--json",  "t.json"};
         std::string routines;
         for (const std::string& behaviour : c.behaviours) {
             args.insert(args.end(), {"--routine", hostile(behaviour)});

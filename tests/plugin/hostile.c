@@ -32,6 +32,7 @@
  * pipe they have (the format of src/worker/protocol.h), each the first time they sort, then sleep
  * long enough to be caught at it:
  *   forgeturn   a turn of routine 100000        forgesize  a turn at size index 11
+ *   forgeother  a turn of routine 1 (another routine's) at size index 0, round 0
  *   forgeended  the run's end, before any turn
  *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name"; then it sleeps
  *               there, so that it is still being loaded when it is caught
@@ -356,9 +357,10 @@ void kestrova_sort(double* keys, int n) {
         for (;;) {
         }
     }
-    if ((IS("forgeturn") || IS("forgesize") || IS("forgeended")) && !forged) {
+    if ((IS("forgeturn") || IS("forgesize") || IS("forgeended") || IS("forgeother")) && !forged) {
         forged = 1;
         if (IS("forgeturn")) forgeTurn(100000, 0);
+        if (IS("forgeother")) forgeTurn(1, 0);
         if (IS("forgesize")) forgeTurn(0, 11);
         if (IS("forgeended")) {
             begin(11);
