@@ -1,5 +1,6 @@
 // kestrova-batch's side of the worker process: starts it, hears which plug-ins it loaded, sends
-// it the plan, replays what it measured into a sink, and watches it. When the worker dies (a
+// it the plan, replays what it measured into a sink (or, for a cell, asks it for one piece of work
+// at a time and stops it between them), and watches it. When the worker dies (a
 // signal, exit, a stack overflow, the out-of-memory killer), a turn outlasts the turn limit or a
 // message is one no run can send, one line names the routine and the size it was at, and the run
 // counts for nothing. The worker's end is watched through its process, not its pipe (a copy a
