@@ -8,6 +8,7 @@
 #include <map>
 
 #include "figure_data.h"
+#include "kestrova_version.h"
 #include "point_quality.h"
 #include "record_analysis.h"
 #include "report_data.h"
@@ -138,6 +139,7 @@ FigureData ratioFigure(const ComparisonSet& set, const Disturbed& disturbed,
             data.series.push_back(std::move(s));
         }
     }
+    explainFigure(data, set.runs.front().routines);
     return data;
 }
 
@@ -184,6 +186,10 @@ FigureData overlayFigure(const ComparisonSet& set, const Disturbed& disturbed,
             data.series.push_back(std::move(s));
         }
     }
+    std::vector<RecordRoutine> shown;
+    for (std::size_t n = 0; n < drawn; ++n)
+        shown.insert(shown.end(), set.runs[n].routines.begin(), set.runs[n].routines.end());
+    explainFigure(data, shown);
     return data;
 }
 

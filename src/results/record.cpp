@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "SortGraph.h"
+#include "kestrova_version.h"
 #include "statistics.h"
 
 namespace kestrova {
