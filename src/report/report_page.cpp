@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "bibtex.h"
 #include "markup.h"
 #include "page_common.h"
 #include "units.h"
@@ -250,6 +251,9 @@ std::string citation(const ReportPage& page) {
     if (!c.processor.empty()) machine += (machine.empty() ? "" : ", ") + c.processor;
     if (!machine.empty()) text += "\non " + machine;
     if (!c.date.empty()) text += "\nrun " + c.date;
+    if (!c.load.empty()) text += "\n" + c.load;
+    for (const ReportCitation::Plugin& p : c.plugins)
+        text += "\nplug-in " + p.name + ": " + p.path + ", SHA-256 " + p.sha256;
     const std::string& command = c.command.empty() ? page.command : c.command;
     if (!command.empty()) text += "\ncommand: " + command;
     return text;
@@ -261,6 +265,10 @@ void cite(std::string& out, const ReportPage& page) {
     element(out, "h2", "Cite as");
     element(out, "p", "Measured with:");
     out += "<pre>" + escapeMarkup(citation(page)) + "</pre>\n";
+    element(out, "p", "As a BibTeX entry:");
+    ReportCitation entry = page.citation;
+    if (entry.command.empty()) entry.command = page.command;
+    out += "<pre><code>" + escapeMarkup(bibtexEntry(entry)) + "</code></pre>\n";
     out += "</section>\n";
 }
 
