@@ -168,7 +168,8 @@ TEST(Figure, EachFigureInItsOwnStyleFromOneRun) {
                                    "f.pdf", "--figure-style", "poster", "--per", "nlogn"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string paper = readText(folder.path("p.svg"));
-    EXPECT_NE(paper.find("viewBox=\"0 0 252 200\""), std::string::npos);
+    // A column's width; taller than 175 where the legend and notes need it.
+    EXPECT_NE(paper.find("viewBox=\"0 0 221 "), std::string::npos);
     EXPECT_EQ(count(paper, ">Time per sort of random keys, 100 to 400 keys</text>"), 0)
         << "a paper's caption carries the title";
     EXPECT_NE(paper.find("n log n"), std::string::npos) << "the growth view says what it shows";
