@@ -88,8 +88,9 @@ std::string bibtexEntry(const ReportCitation& c) {
         field(out, "month", bibtexText(c.date.substr(5, 2)));
     }
     std::string note;
-    const auto sentence = [&](const std::string& text) {
+    const auto sentence = [&](std::string text) {
         if (text.empty()) return;
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         note += (note.empty() ? "" : " ") + bibtexText(text) + ".";
     };
     sentence("Compiled by " + c.compiler);

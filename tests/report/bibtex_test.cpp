@@ -172,7 +172,7 @@ TEST(BibTeX, AnEntryBibTeXReadsWhateverThePathsAndTheCommandHold) {
         EXPECT_NE(note.find("\\texttt{" + c.command + "}"), std::string::npos) << note;
         EXPECT_NE(note.find("Plug-in heapSort: " + c.path + ", SHA-256 " + hash), std::string::npos)
             << note;
-        EXPECT_NE(note.find("other work disturbed 2 of 50 points"), std::string::npos) << note;
+        EXPECT_NE(note.find(". Other work disturbed 2 of 50 points"), std::string::npos) << note;
         EXPECT_NE(note.find("Intel(R) Xeon(R)"), std::string::npos) << note;
     }
 }
