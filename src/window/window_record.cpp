@@ -1,7 +1,6 @@
 // The adapter from a run record to the control window's SortGraph.
 #include "window_record.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +8,8 @@
 #include "json_reader.h"
 
 namespace kestrova {
+
+static_assert(SortGraph::titleSize == recordTitleSize, "the window's title holds the record's");
 
 std::unique_ptr<SortGraph> windowRecord(const RunRecord& r) {
     if (!r.hasTheFive()) return nullptr;
@@ -31,13 +32,6 @@ std::unique_ptr<SortGraph> windowRecord(const RunRecord& r) {
         sg->minNonZeroTime = (*r.storedBounds)[2];
     }
     return sg;
-}
-
-bool storedBoundsSound(const std::array<double, 3>& b) {
-    const double max = b[0], min = b[1], minNonZero = b[2];
-    // Written so that a NaN fails every comparison.
-    return std::isfinite(max) && std::isfinite(minNonZero) && min >= 0 && min <= max &&
-           minNonZero > 0;
 }
 
 std::unique_ptr<SortGraph> windowRecordFromJson(const std::string& text, std::string& reason) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SortGraph.h"
 #include "kestrova_version.h"
 #include "statistics.h"
 
@@ -59,7 +58,7 @@ void describeThisProgram(RunRecord& record) {
 
 std::string recordTitle(const RunRecord& record) {
     if (record.keysFile.empty()) return runLabels(record.inputs).title;
-    char title[SortGraph::titleSize];
+    char title[recordTitleSize];
     std::snprintf(title, sizeof title, "Sort Times for the Keys of %s in Range %d to %d",
                   record.keysFile.c_str(), static_cast<int>(record.inputs.lower),
                   static_cast<int>(record.inputs.upper));

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "SortGraph.h"
-#include "window_record.h"
+#include "record_bounds.h"
 
 namespace kestrova {
 
@@ -250,11 +249,11 @@ Json verdictsJson(const RunRecord& r, const std::vector<SizeVerdict>& verdicts) 
 // growth verdicts, the overlaps, which routine is faster than which.
 Json tailJson(const RunRecord& r, const RecordAnalysis& a) {
     Json tail;
-    if (const std::unique_ptr<SortGraph> sg = windowRecord(r)) {
-        tail["record"] = {{"title", sg->title},
-                          {"max_time", sg->maxTime},
-                          {"min_time", sg->minTime},
-                          {"min_non_zero_time", sg->minNonZeroTime}};
+    if (const std::optional<RecordBounds> bounds = recordBounds(r)) {
+        tail["record"] = {{"title", recordTitle(r).substr(0, recordTitleSize - 1)},
+                          {"max_time", bounds->max},
+                          {"min_time", bounds->min},
+                          {"min_non_zero_time", bounds->minNonZero}};
     }
     if (!r.calibrationWall.empty()) {
         tail["calibration"] = {{"routine", calibrationRoutine},  {"keys", calibrationKeys},

@@ -2,11 +2,11 @@
 // run fills one, so that the graph window and --png draw it exactly as they draw a run of theirs.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
 #include "record.h"
+#include "record_bounds.h"
 
 class SortGraph;
 
@@ -14,13 +14,8 @@ namespace kestrova {
 
 // The control window's record of the five, times added size by size in sort index order as the
 // window adds them, so the recording rule leaves the same bounds; a saved run's stored bounds
-// replace them where they are sound (storedBoundsSound). Null unless record.hasTheFive().
+// replace them where they are sound (storedBoundsSound), so it holds recordBounds(record). Null unless record.hasTheFive().
 std::unique_ptr<SortGraph> windowRecord(const RunRecord& record);
-
-// True when stored bounds {max, min, min non-zero} are ones the recording rule could leave: all
-// finite, 0 <= min <= max and a positive min non-zero. An edited file's inverted bounds would
-// turn the window's axis upside down.
-bool storedBoundsSound(const std::array<double, 3>& bounds);
 
 // The control window's record of a saved run's text; null with a reason when the text is no
 // saved run, or one without all five routines.

@@ -90,7 +90,10 @@ struct RunRecord {
 // The record's program facts are this program's: a run this build measured.
 void describeThisProgram(RunRecord& record);
 
-// The record's title, as the control window makes it.
+// The longest title, terminator included: the control window's title buffer.
+constexpr int recordTitleSize = 200;
+
+// The record's title, as the control window makes it, cut to fit recordTitleSize.
 std::string recordTitle(const RunRecord& record);
 
 }  // namespace kestrova
