@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -197,11 +198,6 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     int get() const { return fd_; }
-    int keep() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
@@ -218,10 +214,8 @@ std::string oneLine(std::string message) {
 }  // namespace
 
 Plugins::~Plugins() {
-    for (auto it = libraries_.rbegin(); it != libraries_.rend(); ++it) {
+    for (auto it = libraries_.rbegin(); it != libraries_.rend(); ++it)
         dlclose(it->handle);
-        close(it->fd);
-    }
 }
 
 std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames,
@@ -239,7 +233,7 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     // The file is opened once, and everything after reads that one: its checks, its hash and
     // dlopen (through /proc/self/fd), so a library put in its place meanwhile is neither
     // hashed nor loaded. O_NONBLOCK: a FIFO at the path must not hold the open.
-    OpenFile fd(open(loadPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const OpenFile fd(open(loadPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return head + ": " + std::strerror(errno);
     struct stat file;
     if (fstat(fd.get(), &file) != 0) return head + ": " + std::strerror(errno);
@@ -255,11 +249,18 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     if (sha256.empty()) return head + " cannot be read: " + std::strerror(errno);
 
     // Without /proc (a chroot, a container without it) the path is loaded again: the same file
-    // unless it was replaced in the moment between. The descriptor stays open while the library
-    // is loaded: dlopen knows a library by the name it was given first, and another library
-    // opened under the same number would be taken for this one.
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd.get());
-    const std::string& opened = access(byDescriptor.c_str(), F_OK) == 0 ? byDescriptor : loadPath;
+    // unless it was replaced in the moment between. dlopen knows a library by the name it was
+    // first given, and the descriptor's number is free again once this one is loaded: a name
+    // used before is spelled anew ("/proc/self/fd/./3"), or the next library opened as 3 would
+    // be taken for this one.
+    std::string byDescriptor = "/proc/self/fd/";
+    const std::string number = std::to_string(fd.get());
+    while (std::find(loadedThrough_.begin(), loadedThrough_.end(), byDescriptor + number) !=
+           loadedThrough_.end())
+        byDescriptor += "./";
+    byDescriptor += number;
+    const bool throughDescriptor = access(byDescriptor.c_str(), F_OK) == 0;
+    const std::string& opened = throughDescriptor ? byDescriptor : loadPath;
     dlerror();  // a reason left from an earlier call would read as this one's
     OpenLibrary library(dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library.get()) return head + " cannot be loaded: " + dlopenReason(opened);
@@ -318,8 +319,10 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     // Room first: once the library is kept, no allocation may fail before it is recorded.
     routines_.reserve(routines_.size() + 1);
     libraries_.reserve(libraries_.size() + 1);
+    loadedThrough_.reserve(loadedThrough_.size() + 1);
     routines_.push_back({std::move(name), std::move(label), path, std::move(sha256), sort});
-    libraries_.push_back({library.keep(), fd.keep(), file.st_dev, file.st_ino});
+    if (throughDescriptor) loadedThrough_.push_back(std::move(byDescriptor));
+    libraries_.push_back({library.keep(), file.st_dev, file.st_ino});
     return "";
 }
 

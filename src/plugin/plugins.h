@@ -64,12 +64,12 @@ private:
 
     struct Library {
         void* handle;
-        int fd;  // the file dlopen loaded through /proc/self/fd, open as long as the library
         dev_t device;
         ino_t inode;
     };
     std::vector<PluginRoutine> routines_;
-    std::vector<Library> libraries_;  // routines_[i] comes from libraries_[i]
+    std::vector<Library> libraries_;          // routines_[i] comes from libraries_[i]
+    std::vector<std::string> loadedThrough_;  // the names dlopen was given, each once
 };
 
 // True when `text` is a SHA-256 as PluginRoutine::sha256 holds it: 64 lowercase hex digits.
