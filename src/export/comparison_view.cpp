@@ -123,8 +123,10 @@ FigureData ratioFigure(const ComparisonSet& set, const Disturbed& disturbed,
             s.name = rc.label;
             s.colour = looks[look].colour;
             s.marker = looks[look].marker;
-            ++look;
             s.run = set.comparisons.size() > 1 ? static_cast<int>(n) : -1;
+            // One comparison on paper: each routine's own dash, as a run's figure has.
+            if (style == FigureStyle::paper && s.run < 0) s.dash = looks[look].dash;
+            ++look;
             const std::size_t sizes = rc.sizes.size();
             s.x.assign(rc.sizes.begin(), rc.sizes.end());
             s.y.assign(sizes, NAN);
