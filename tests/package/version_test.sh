@@ -29,6 +29,9 @@ in_tree() { git -C "$tree" -c user.name=t -c user.email=t@t -c commit.gpgsign=fa
 
 echo 'int main() {}' >"$tree/main.c"
 expect "a tree without git" "9.8.7 (built from a source tarball)"
+echo 'gitdir: /nowhere' >"$tree/.git"
+expect "a .git git cannot read" "9.8.7 (commit unknown: git could not describe the tree)"
+rm "$tree/.git"
 in_tree init -q
 in_tree add main.c
 in_tree commit -q -m first
