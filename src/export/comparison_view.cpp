@@ -294,16 +294,23 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
         }
     }
 
-    page.figureRatio = pageFigure(ratioFigure(set, disturbed, request, FigureStyle::screen));
+    const FigureData ratio = ratioFigure(set, disturbed, request, FigureStyle::screen);
+    page.figureRatio = pageFigure(ratio);
     page.ratioCaption = "Each routine's time in " +
                         (set.comparisons.size() == 1 ? set.labels[1] : std::string("each run")) +
                         " divided by its time in " + base +
                         " at each size, with its 95 % interval; a filled mark is a change the "
                         "test tells from noise";
-    page.figureTimes = pageFigure(overlayFigure(set, disturbed, request, FigureStyle::screen));
+    const FigureData times = overlayFigure(set, disturbed, request, FigureStyle::screen);
+    page.figureTimes = pageFigure(times);
     page.timesCaption =
         "Each run's time per sort against keys as measured, one curve per routine and a dash "
         "per run";
+    // What the figures' names mean: which Shell sort this is.
+    const std::string ratioNote = figureExplanation(ratio, set.runs.front().routines);
+    if (!ratioNote.empty()) page.ratioCaption += ". " + ratioNote;
+    const std::string timesNote = figureExplanation(times, set.runs.front().routines);
+    if (!timesNote.empty()) page.timesCaption += ". " + timesNote;
     page.yardstick = yardstickSentence(set);
     page.testNote = changeTestNote();
     page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";

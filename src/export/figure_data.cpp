@@ -71,6 +71,16 @@ void explainFigure(FigureData& data, const std::vector<RecordRoutine>& routines)
     }
 }
 
+std::string figureExplanation(const FigureData& data, const std::vector<RecordRoutine>& routines) {
+    FigureData explained = data;
+    explained.notes.clear();
+    explainFigure(explained, routines);
+    std::string text;
+    for (const std::string& note : explained.notes)
+        text += (text.empty() ? "" : " ") + note;
+    return text;
+}
+
 void applyFigureTitle(FigureData& data, const OutputRequest& request) {
     if (!request.figureTitle) return;
     if (*request.figureTitle == "none") {

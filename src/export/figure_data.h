@@ -20,6 +20,10 @@ FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis,
 // when `routines` has it.
 void explainFigure(FigureData& data, const std::vector<RecordRoutine>& routines);
 
+// explainFigure's notes for `data` as one paragraph, for a caption beside the figure; empty when
+// it has none.
+std::string figureExplanation(const FigureData& data, const std::vector<RecordRoutine>& routines);
+
 // --figure-title: "none" hides the heading, any other text replaces the title and shows it.
 void applyFigureTitle(FigureData& data, const OutputRequest& request);
 

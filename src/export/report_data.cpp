@@ -302,6 +302,7 @@ ReportPage reportPage(const RunView& run) {
     page.linearFirst = run.request.linear;
     page.figureCaption = runTitle(r) + " against the keys sorted, one curve per routine";
     page.singleBatch = !hasRanges(r);
+    page.figureNote = figureExplanation(figure, r.routines);
     page.routineNotes = routineNotes(r);
     page.citation = citation(r, a, run.repeatCommand);
     for (const RecordRoutine& routine : r.routines)

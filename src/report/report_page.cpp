@@ -27,21 +27,24 @@ void figures(std::string& out, const ReportPage& page) {
                                    ? " Each point is a single batch of sorts, not a median: one "
                                      "interruption can lift it, and there is no range to show."
                                    : "";
+    const std::string note = page.figureNote.empty() ? "" : " " + page.figureNote;
     std::vector<page::View> views;
     if (!page.figureLog.empty())
-        views.push_back(
-            {"log", "Log time axis", &page.figureLog, caption + ", on a log time axis." + single});
+        views.push_back({"log", "Log time axis", &page.figureLog,
+                         caption + ", on a log time axis." + single + note});
     if (!page.figureLinear.empty())
         views.push_back({"linear", "Linear time axis", &page.figureLinear,
-                         caption + ", on a linear time axis from 0." + single});
+                         caption + ", on a linear time axis from 0." + single + note});
     if (!page.figureGrowth.empty())
         views.push_back({"growth", "Time \xC3\xB7 " + page.growthDivisor, &page.figureGrowth,
                          caption + ", each time divided by " + page.growthDivisor +
                              " of its keys: a flat curve grows as " + page.growthDivisor + "." +
-                             single});
+                             single + note});
     if (!page.figureRatio.empty())
         views.push_back({"ratio", page.ratioButton, &page.figureRatio,
-                         page.ratioCaption.empty() ? caption + ", as ratios." : page.ratioCaption});
+                         page.ratioCaption.empty()
+                             ? caption + ", as ratios." + note
+                             : page.ratioCaption + (note.empty() ? "" : "." + note)});
     if (views.empty()) return;
     const std::string opened =
         page.linearFirst && !page.figureLinear.empty() ? "linear" : views[0].id;

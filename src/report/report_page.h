@@ -84,6 +84,9 @@ struct ReportPage {
     std::string growthDivisor = "n log n";
     // Each point is one batch (the default method): the figure says so under it.
     bool singleBatch = false;
+    // What the figures' marks and names mean, said after every caption: the dashed cache lines,
+    // which Shell sort this is. Empty: nothing.
+    std::string figureNote;
     // The ratio view as a fourth button (the figure library's ValueKind::ratio, as an <svg>
     // element): each routine's time over a reference routine's. Empty: no ratio view.
     // `ratioButton` names its button, `ratioCaption` is its whole caption ("Each routine's time

@@ -244,6 +244,12 @@ TEST(Report, EachFigureIsNamedByItsCaptionAndAOneBatchRunSaysWhatAPointIs) {
     ReportPage page = samplePage(true, false);
     page.figureGrowth.clear();
     EXPECT_EQ(reportHtml(page).find("id=\"axis-growth\""), std::string::npos);
+    // What the marks mean closes every caption, the ratio view's too.
+    page = samplePage(true, true);
+    page.figureNote = "Dashed lines: the keys that fill each data cache.";
+    const std::string noted = reportHtml(page);
+    EXPECT_EQ(count(noted, " Dashed lines: the keys that fill each data cache.</figcaption>"), 4);
+    EXPECT_NE(noted.find("with its 95 % interval. Dashed lines:"), std::string::npos);
 }
 
 TEST(Report, SaysWhatEachRoutineDoesWhatTheVerdictsMeanAndHowToCiteTheRun) {
