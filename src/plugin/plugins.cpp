@@ -264,6 +264,8 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     dlerror();  // a reason left from an earlier call would read as this one's
     OpenLibrary library(dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library.get()) return head + " cannot be loaded: " + dlopenReason(opened);
+    // Kept even if the library is refused below: one that cannot be unloaded keeps its name.
+    if (throughDescriptor) loadedThrough_.push_back(byDescriptor);
 
     const auto sort = symbol<SortFunction>(library.get(), "kestrova_sort");
     if (!sort) {
@@ -319,9 +321,7 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     // Room first: once the library is kept, no allocation may fail before it is recorded.
     routines_.reserve(routines_.size() + 1);
     libraries_.reserve(libraries_.size() + 1);
-    loadedThrough_.reserve(loadedThrough_.size() + 1);
     routines_.push_back({std::move(name), std::move(label), path, std::move(sha256), sort});
-    if (throughDescriptor) loadedThrough_.push_back(std::move(byDescriptor));
     libraries_.push_back({library.keep(), file.st_dev, file.st_ino});
     return "";
 }
