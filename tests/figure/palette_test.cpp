@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "drawing.h"
 #include "figure.h"
 
 using namespace kestrova;
@@ -228,6 +229,19 @@ TEST(Palette, APlugInIsAsFarFromTheBuiltInsAsTheyAreFromEachOther) {
     }
 }
 
+// A curve must not read as the axes' ink nor as a grid line's grey: each colour stands apart from
+// the ink under every vision, and carries a hue of its own (its red, green and blue spread).
+TEST(Palette, EveryColourStandsApartFromTheAxesInkAndFromGrey) {
+    for (int i = 0; i < paletteSize; ++i) {
+        const Colour c = seriesColour(i);
+        SCOPED_TRACE(i);
+        for (const Vision& vision : visions)
+            EXPECT_GE(deltaE(seen(c, vision.matrix), seen(ink, vision.matrix)), 19.0)
+                << vision.name;
+        EXPECT_GE(std::fmax(c.r, std::fmax(c.g, c.b)) - std::fmin(c.r, std::fmin(c.g, c.b)), 0.4);
+    }
+}
+
 TEST(Palette, EightRoutinesStayApartUnderEveryDeficiencyAndReadOnWhite) {
     // The five built-ins and three plug-ins: every colour a run of eight routines is given.
     std::vector<Colour> colours;
@@ -239,7 +253,7 @@ TEST(Palette, EightRoutinesStayApartUnderEveryDeficiencyAndReadOnWhite) {
         EXPECT_GE(contrastOnWhite(c), 3.0) << c.r << "," << c.g << "," << c.b;
     for (const Vision& vision : visions) {
         SCOPED_TRACE(vision.name);
-        EXPECT_GE(closestPair(colours, vision), 20.0);
+        EXPECT_GE(closestPair(colours, vision), 24.0);
     }
     std::vector<Colour> palette;
     for (int i = 0; i < paletteSize; ++i)
