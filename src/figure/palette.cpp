@@ -15,12 +15,14 @@ constexpr Colour hex(std::uint32_t rgb) {
 // Each colour 3:1 or more against white, as lines and marks need (WCAG 1.4.11), and the five
 // built-ins' at five lightness steps (CIELAB L* 61, 50, 40, 27 and 12), each pair at least 10
 // apart in CIEDE2000 when printed in grey; the three plug-in colours at three steps of their own
-// (L* 54, 43, 28). A search over 8-bit sRGB, from Okabe and Ito's hues, then kept every pair of
+// (L* 54, 41, 27). A search over 8-bit sRGB, from Okabe and Ito's hues, then kept every pair of
 // the eight at least 24.6 apart (CIE76, CIELAB D65) under normal vision and under Machado,
 // Oliveira and Fernandes' (2009) protanopia, deuteranopia and tritanopia at severity 1, applied
 // in linear RGB, with each plug-in colour at least as far from every built-in as the built-ins
 // are from each other, every colour at least 19.7 from the axes' ink, and none near a grey (the
-// spread of its red, green and blue at least 0.4). Worst pair: 24.6 (deuteranopia); least
+// spread of its red, green and blue at least 0.4); a second search then moved the plug-in
+// colours alone to keep them at least 10.1 from every colour in CIEDE2000 under every vision
+// (the built-ins keep 18.8 from each other). Worst pair: 24.6 (CIE76, deuteranopia); least
 // contrast 3.04:1, the teal. tests/figure/palette_test.cpp checks all of it. The dashes
 // (runDash, by marker) tell the curves apart in grey a second way.
 constexpr Colour palette[paletteSize] = {
@@ -29,9 +31,9 @@ constexpr Colour palette[paletteSize] = {
     hex(0xbe5956),  // terracotta: Shell sort
     hex(0x6d47b4),  // violet: merge sort
     hex(0x850413),  // dark red: quick sort
-    hex(0xf13907),  // vermilion: the first plug-in colour
-    hex(0x3950f4),  // blue
-    hex(0x7a1363),  // plum
+    hex(0xf73504),  // vermilion: the first plug-in colour
+    hex(0x0248ff),  // blue
+    hex(0x781150),  // plum
 };
 
 // Marker shapes in palette order: a built-in keeps its colour's shape, and so does each plug-in

@@ -224,6 +224,10 @@ TEST(Palette, APlugInIsAsFarFromTheBuiltInsAsTheyAreFromEachOther) {
             for (const Colour& b : builtIns) {
                 EXPECT_GE(deltaE(seen(plugIn.colour, vision.matrix), seen(b, vision.matrix)), apart)
                     << plugIn.colour.r << "," << plugIn.colour.g << "," << plugIn.colour.b;
+                // And clearly apart as people see colours, where CIE76 flatters saturated ones.
+                EXPECT_GE(deltaE2000(seen(plugIn.colour, vision.matrix), seen(b, vision.matrix)),
+                          10.0)
+                    << plugIn.colour.r << "," << plugIn.colour.g << "," << plugIn.colour.b;
             }
         }
     }
