@@ -43,8 +43,9 @@ bool preparePlan(const Request& request, const RunInputs& inputs,
 bool chooseRoutines(const std::vector<std::string>& names, const std::vector<Routine>& all,
                     std::vector<Routine>& chosen);
 
-// Bytes the plan holds at its peak: the key file, one turn's copies, merge sort's results when
-// it runs, a size's own keys for the orders made per size, and what the record keeps.
-double planMemoryEstimate(const RunPlan& plan);
+// Bytes the plan holds at its peak: the key file (in each worker that makes one: the five's, and
+// one for each of `plugins` loaded), one turn's copies, merge sort's results when it runs, a
+// size's own keys for the orders made per size, and what the record keeps.
+double planMemoryEstimate(const RunPlan& plan, std::size_t plugins = 0);
 
 }  // namespace kestrova

@@ -218,6 +218,14 @@ Plugins::~Plugins() {
         dlclose(it->handle);
 }
 
+void Plugins::loadedElsewhere(const std::string& path, const std::string& name) {
+    const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+    struct stat file {};
+    if (stat(loadPath.c_str(), &file) != 0) file = {};
+    elsewhere_.push_back({name, name, path, {}, nullptr});
+    elsewhereFiles_.push_back({nullptr, file.st_dev, file.st_ino});
+}
+
 std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames,
                           const std::string& name) {
     return oneLine(refusal(path, builtinNames, name));
@@ -242,6 +250,10 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     for (std::size_t i = 0; i < libraries_.size(); ++i) {
         if (libraries_[i].device == file.st_dev && libraries_[i].inode == file.st_ino)
             return head + " is the library loaded already by --routine " + routines_[i].path;
+    }
+    for (std::size_t i = 0; i < elsewhereFiles_.size(); ++i) {
+        if (elsewhereFiles_[i].device == file.st_dev && elsewhereFiles_[i].inode == file.st_ino)
+            return head + " is the library loaded already by --routine " + elsewhere_[i].path;
     }
     const std::string notLoadable = elfProblem(fd.get());
     if (!notLoadable.empty()) return head + notLoadable;
@@ -298,7 +310,13 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
                    builtin + nameAdvice;
         }
     }
-    for (const PluginRoutine& other : routines_) {
+    std::vector<const PluginRoutine*> others;
+    for (const PluginRoutine& other : elsewhere_)
+        others.push_back(&other);
+    for (const PluginRoutine& other : routines_)
+        others.push_back(&other);
+    for (const PluginRoutine* o : others) {
+        const PluginRoutine& other = *o;
         if (routineNamesClash(name, other.name)) {
             return head + ": the routine's name \"" + name + "\" clashes with \"" + other.name +
                    "\" of --routine " + other.path + nameAdvice;

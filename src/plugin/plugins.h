@@ -57,6 +57,11 @@ public:
 
     const std::vector<PluginRoutine>& routines() const { return routines_; }
 
+    // A library another process loaded (each plug-in may be measured in a process of its own),
+    // under the routine name it took: load refuses the same file and a clashing name as it
+    // refuses those of a library loaded here.
+    void loadedElsewhere(const std::string& path, const std::string& name);
+
 private:
     // load's work: its message, or empty once the routine is added.
     std::string refusal(const std::string& path, const std::vector<std::string>& builtinNames,
@@ -70,6 +75,9 @@ private:
     std::vector<PluginRoutine> routines_;
     std::vector<Library> libraries_;          // routines_[i] comes from libraries_[i]
     std::vector<std::string> loadedThrough_;  // the names dlopen was given, each once
+    // Loaded by another process: the routine (its sort null) and the file.
+    std::vector<PluginRoutine> elsewhere_;
+    std::vector<Library> elsewhereFiles_;
 };
 
 // True when `text` is a SHA-256 as PluginRoutine::sha256 holds it: 64 lowercase hex digits.
