@@ -208,6 +208,8 @@ int measureAndWrite(const Request& request) {
     RunRecord record;
     if (!preparePlan(request, inputs, pluginNames, pluginLabels, plan, planned.chosen, record))
         return statusUsage;
+    identifyPlugins(record, pluginNames, request.run.plugins,
+                    celled ? cells.pluginHashes() : worker.pluginHashes());
     // Refused before a key is sorted, as any other choice of routines is: after the run the gate
     // would have nothing to divide by, and would let it pass.
     const int reference = referenceOf(request, record);

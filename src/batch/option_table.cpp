@@ -5,6 +5,7 @@
 
 #include "figure.h"
 #include "inputs.h"
+#include "kestrova_version.h"
 #include "option_table.h"
 
 namespace kestrova {

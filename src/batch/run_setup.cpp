@@ -147,6 +147,18 @@ bool windowPlotPossible(const Request& request, const RunRecord& record) {
     return false;
 }
 
+void identifyPlugins(RunRecord& record, const std::vector<std::string>& pluginNames,
+                     const std::vector<PluginChoice>& choices,
+                     const std::vector<std::string>& hashes) {
+    for (RecordRoutine& routine : record.routines) {
+        for (std::size_t i = 0; i < pluginNames.size(); ++i) {
+            if (routine.sortIndex >= 0 || routine.name != pluginNames[i]) continue;
+            if (i < choices.size()) routine.path = choices[i].path;
+            if (i < hashes.size()) routine.sha256 = hashes[i];
+        }
+    }
+}
+
 bool preparePlan(const Request& request, const RunInputs& in,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,

@@ -27,6 +27,12 @@ bool windowPlotPossible(const Request& request, const RunRecord& record);
 // The plan (its routines named only: the plug-ins live in the worker) and the record's inputs,
 // method and routines. `pluginNames` and their labels in load order; `chosen` gets each routine's
 // index among the five and then the plug-ins. False after one line on stderr (status 2).
+// Each plug-in among the record's routines with its library: the path --routine gave and the
+// SHA-256 of the file the worker loaded. `pluginNames`, `choices` and `hashes` in load order.
+void identifyPlugins(RunRecord& record, const std::vector<std::string>& pluginNames,
+                     const std::vector<PluginChoice>& choices,
+                     const std::vector<std::string>& hashes);
+
 bool preparePlan(const Request& request, const RunInputs& inputs,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,

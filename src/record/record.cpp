@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kestrova_version.h"
 #include "statistics.h"
 
 namespace kestrova {

@@ -25,6 +25,15 @@ std::vector<pid_t> Cells::pids() const {
     return pids;
 }
 
+std::vector<std::string> Cells::pluginHashes() const {
+    std::vector<std::string> hashes;
+    for (std::size_t c = 1; c < cells_.size(); ++c) {
+        const std::vector<std::string>& own = cells_[c]->pluginHashes();
+        hashes.push_back(own.empty() ? std::string() : own.front());
+    }
+    return hashes;
+}
+
 bool Cells::start(const std::vector<PluginChoice>& plugins, const std::vector<double>* givenKeys,
                   std::vector<std::string>& names, std::vector<std::string>& labels,
                   std::string& problem, int& status) {

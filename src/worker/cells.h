@@ -51,6 +51,9 @@ public:
     std::function<void(const std::vector<pid_t>&)> onCells;
     // Every cell's process id, the cell of the five first.
     std::vector<pid_t> pids() const;
+    // The SHA-256 of each plug-in's library as its cell loaded it, in --routine order, once
+    // start has returned true.
+    std::vector<std::string> pluginHashes() const;
     // As Worker::stopNotice, for the cell that did not stop.
     const std::string& stopNotice() const { return stopNotice_; }
     bool mallocKeptFreedMemory() const { return mallocKept_; }

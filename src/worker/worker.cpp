@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "routine_name.h"
 #include "turn.h"
 #include "worker_process.h"
 
@@ -368,13 +369,19 @@ bool Worker::awaitPlugins(std::vector<std::string>& names, std::vector<std::stri
     }
     names.clear();
     labels.clear();
+    pluginHashes_.clear();
     const std::uint32_t count = message.u32();
     for (std::uint32_t i = 0; i < count && message.intact(); ++i) {
         names.push_back(message.text());
         labels.push_back(message.text());
+        pluginHashes_.push_back(message.text());
     }
     std::string what =
         message.intact() ? helloProblem(names, labels, plugins_) : "plug-in names cut short";
+    for (const std::string& hash : pluginHashes_) {
+        if (what.empty() && !isSha256Hex(hash))
+            what = "a plug-in hash \"" + printableName(hash) + "\"";
+    }
     if (!what.empty()) {
         problem = forged(what);
         return false;

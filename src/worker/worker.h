@@ -72,6 +72,10 @@ public:
     bool pause(std::string& problem);
     void resume();
 
+    // The SHA-256 of each plug-in's library as the worker loaded it, in load order, once
+    // awaitPlugins has returned true.
+    const std::vector<std::string>& pluginHashes() const { return pluginHashes_; }
+
     pid_t pid() const { return pid_; }
     // Whether the worker's allocator kept freed memory during the run (careful runs ask it to).
     bool mallocKeptFreedMemory() const { return mallocKept_; }
@@ -110,6 +114,7 @@ private:
     MessageStream stream_;
     std::unique_ptr<MessageCheck> check_;
     std::vector<PluginChoice> plugins_;
+    std::vector<std::string> pluginHashes_;
     std::vector<std::string> routineNames_;
     double turnLimit_ = 0;
     double warmUp_ = 0;

@@ -212,7 +212,7 @@ void workerMain(const WorkerSetup& setup) {
     MessageWriter hello(MessageType::hello);
     hello.u32(static_cast<std::uint32_t>(plugins.routines().size()));
     for (const PluginRoutine& plugin : plugins.routines()) {
-        hello.text(plugin.name).text(plugin.label);
+        hello.text(plugin.name).text(plugin.label).text(plugin.sha256);
         all.push_back(pluginRoutine(plugin.name, plugin.sort, plugin.label));
     }
     sink.send(hello.bytes());

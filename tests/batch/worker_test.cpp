@@ -463,6 +463,12 @@ TEST(Worker, TheWorkerHoldsNoOutputFileAndNoDescriptorOfTheCaller) {
     int descriptors = 0;
     for (const std::string& line : split(o.err, '\n')) {
         if (line.rfind("descriptor ", 0) != 0) continue;
+        // The library being loaded, read through a descriptor of its own while dlopen loads it,
+        // so that the file hashed is the file loaded.
+        if (line.size() > hostile("fds").size() &&
+            line.compare(line.size() - hostile("fds").size(), std::string::npos, hostile("fds")) ==
+                0)
+            continue;
         ++descriptors;
         EXPECT_EQ(line.find(folder.work()), std::string::npos) << line;
     }

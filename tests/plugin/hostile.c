@@ -34,7 +34,8 @@
  *   forgeturn   a turn of routine 100000        forgesize  a turn at size index 11
  *   forgeother  a turn of routine 1 (another routine's) at size index 0, round 0
  *   forgeended  the run's end, before any turn
- *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name"; then it sleeps
+ *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name" (with a label and
+ *               a well-formed hash); then it sleeps
  *               there, so that it is still being loaded when it is caught
  * And these play with the worker's own record of what it is doing, or its process:
  *   idles       marks the worker idle in its shared record (an anonymous shared page), then
@@ -305,6 +306,7 @@ __attribute__((constructor)) static void onLoad(void) {
         putI32(1);
         putText("evil,name");
         putText("evil,name");
+        putText("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
         sendEverywhere();
         sleepAWhile();
     }
