@@ -38,11 +38,11 @@ std::string goalLine(const RunRecord& record) {
     if (!std::isfinite(goal.reached)) {
         std::snprintf(reached, sizeof reached, "too few rounds for any resolution");
     } else if (goal.reference.empty()) {
-        std::snprintf(reached, sizeof reached, "resolution %.3g %% at the widest (%s at %d keys)",
+        std::snprintf(reached, sizeof reached, "resolution %.2f %% at the widest (%s at %d keys)",
                       goal.reached, goal.widestRoutine.c_str(), goal.widestSize);
     } else {
         std::snprintf(reached, sizeof reached,
-                      "resolution %.3g %% at the widest (%s / %s at %d keys)", goal.reached,
+                      "resolution %.2f %% at the widest (%s / %s at %d keys)", goal.reached,
                       goal.widestRoutine.c_str(), goal.reference.c_str(), goal.widestSize);
     }
     char asked[120] = "";
