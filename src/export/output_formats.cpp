@@ -3,11 +3,12 @@
 
 namespace kestrova {
 
-extern const OutputFormat csvFormat, jsonFormat, pngFormat, figureFormat, reportFormat;
+extern const OutputFormat csvFormat, jsonFormat, pngFormat, figureFormat, reportFormat,
+    markdownFormat;
 
 const std::vector<const OutputFormat*>& outputFormats() {
-    static const std::vector<const OutputFormat*> formats = {&csvFormat, &jsonFormat, &pngFormat,
-                                                             &figureFormat, &reportFormat};
+    static const std::vector<const OutputFormat*> formats = {
+        &csvFormat, &jsonFormat, &pngFormat, &figureFormat, &reportFormat, &markdownFormat};
     return formats;
 }
 
