@@ -4,11 +4,12 @@
 namespace kestrova {
 
 extern const OutputFormat csvFormat, jsonFormat, pngFormat, figureFormat, reportFormat,
-    markdownFormat;
+    markdownFormat, jsonAggregatesFormat;
 
 const std::vector<const OutputFormat*>& outputFormats() {
     static const std::vector<const OutputFormat*> formats = {
-        &csvFormat, &jsonFormat, &pngFormat, &figureFormat, &reportFormat, &markdownFormat};
+        &csvFormat,    &jsonFormat,   &jsonAggregatesFormat, &pngFormat,
+        &figureFormat, &reportFormat, &markdownFormat};
     return formats;
 }
 
