@@ -118,10 +118,11 @@ void declareOptions(CLI::App& app, Words& o) {
     for (const OutputFormat* format : outputFormats()) {
         std::vector<std::string>& paths = o.outputs[format->option];
         CLI::Option* option = app.add_option(format->option, paths, format->help);
-        option->type_name(format->typeName)->expected(1);
+        option->type_name(std::string(format->typeName) + format->extension)->expected(1);
         // Given twice, a format that writes one file is a mistake CLI11 names.
-        option->multi_option_policy(format->repeatable ? CLI::MultiOptionPolicy::TakeAll
-                                                       : CLI::MultiOptionPolicy::Throw);
+        option->multi_option_policy((format->takes & repeatable) != 0
+                                        ? CLI::MultiOptionPolicy::TakeAll
+                                        : CLI::MultiOptionPolicy::Throw);
     }
     app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
         ->type_name("WxH")

@@ -216,6 +216,8 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     }
     for (const OutputFormat* format : outputFormats()) {
         for (const std::string& path : o.outputs.at(format->option)) {
+            if (path == "-" && (format->takes & toStdout) == 0)
+                return std::string(format->option) + " cannot go to standard output: name a file.";
             OutputChoice file;
             file.format = format;
             file.path = path;
@@ -291,7 +293,8 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
             return statusUsage;
         }
         for (const OutputFormat* format : outputFormats()) {
-            if (!o.compare.empty() && !format->comparison && given(format->option)) {
+            if (!o.compare.empty() && (format->takes & forComparison) == 0 &&
+                given(format->option)) {
                 printError(std::string("--compare compares whole runs and takes no ") +
                            format->option + ".");
                 return statusUsage;

@@ -25,9 +25,7 @@ extern const OutputFormat csvFormat = {
     "Write the times as CSV to FILE (- for stdout)",
     needsNothing,
     OutputPicture::none,
-    true,
-    true,
-    false,
+    forComparison | toStdout,
     {},
     [](const OutputChoice&, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<CsvOutput>();

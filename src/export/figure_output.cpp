@@ -46,9 +46,7 @@ extern const OutputFormat figureFormat = {
     "that figure a style of its own",
     needsNothing,
     OutputPicture::figure,
-    true,
-    true,
-    true,
+    forComparison | toStdout | repeatable,
     {"--figure-size", "--figure-style", "--figure-title", "--per", "--no-cache-marks", "--linear"},
     [](const OutputChoice& choice, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<FigureOutput>(choice);

@@ -27,9 +27,7 @@ extern const OutputFormat jsonAggregatesFormat = {
     "series per routine and size",
     needsNothing,
     OutputPicture::none,
-    false,
-    true,
-    false,
+    toStdout,
     {},
     [](const OutputChoice&, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<JsonAggregatesOutput>();

@@ -32,9 +32,7 @@ extern const OutputFormat jsonFormat = {
     "Write the run as JSON in Google Benchmark's layout to FILE",
     needsNothing,
     OutputPicture::none,
-    true,
-    true,
-    false,
+    forComparison | toStdout,
     {},
     [](const OutputChoice&, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<JsonOutput>();

@@ -306,9 +306,7 @@ extern const OutputFormat markdownFormat = {
     "Markdown to FILE (- for stdout; a job summary: \"$GITHUB_STEP_SUMMARY\")",
     needsNothing,
     OutputPicture::none,
-    true,
-    true,
-    false,
+    forComparison | toStdout,
     {},
     [](const OutputChoice&, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<MarkdownOutput>();

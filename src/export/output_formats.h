@@ -25,17 +25,22 @@ enum class OutputPicture {
     figure,  // a figure: its style's size or --figure-size; STYLE:FILE; the format by extension
 };
 
+// What a format takes besides one run measured or redrawn.
+enum OutputTakes : unsigned {
+    forComparison = 1u << 0,  // it can be written for --compare
+    toStdout = 1u << 1,       // "-" writes it to standard output
+    repeatable = 1u << 2,     // given more than once, it writes each file
+};
+
 struct OutputFormat {
     const char* option;     // "--csv"
     const char* what;       // "the times as CSV": what --help and the manual say it writes
-    const char* typeName;   // "FILE", as --help shows the option's value
+    const char* typeName;   // "FILE": --help shows it with the extension, "FILE.csv"
     const char* extension;  // ".csv"; empty where the name's extension picks the format
     const char* help;       // the rest of its --help line
     unsigned needs = needsNothing;
     OutputPicture picture = OutputPicture::none;
-    bool comparison = true;   // it can be written for --compare
-    bool toStdout = true;     // "-" writes it to standard output
-    bool repeatable = false;  // given more than once, it writes each file
+    unsigned takes = 0;  // OutputTakes
     // The options that change only how it is drawn (--linear, --per, ...): without any format
     // that lists an option given, that option is refused.
     std::vector<const char*> drawnWith;

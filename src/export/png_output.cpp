@@ -68,9 +68,7 @@ extern const OutputFormat pngFormat = {
     "Write the plot as PNG to FILE",
     needsFont | needsOpenGL | needsTheFive,
     OutputPicture::window,
-    false,
-    true,
-    false,
+    toStdout,
     {"--size", "--linear"},
     [](const OutputChoice& choice, const OutputRequest& request) -> std::unique_ptr<Output> {
         return std::make_unique<PngOutput>(choice, request.linear);

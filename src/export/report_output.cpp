@@ -22,15 +22,13 @@ public:
 extern const OutputFormat reportFormat = {
     "--report",
     "a self-contained HTML report",
-    "FILE.html",
+    "FILE",
     ".html",
     "Write a self-contained HTML report to FILE: the figure (log and linear), the times, the "
     "verdicts, the method and the command that repeats the run",
     needsNothing,
     OutputPicture::none,
-    true,
-    true,
-    false,
+    forComparison | toStdout,
     {"--per", "--no-cache-marks", "--linear"},
     [](const OutputChoice&, const OutputRequest&) -> std::unique_ptr<Output> {
         return std::make_unique<ReportOutput>();
