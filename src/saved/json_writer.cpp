@@ -383,6 +383,8 @@ std::string toAggregatesJson(const RunRecord& r, const RecordAnalysis& a) {
     }
     Json all;
     all["context"] = contextJson(r);
+    // The kernel's accounts are per batch, and this file has none.
+    all["context"].erase("kernel_evidence");
     all["benchmarks"] = benchmarks;
     return dump(all, 2) + "\n";
 }
