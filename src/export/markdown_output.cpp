@@ -140,7 +140,8 @@ std::string timesTable(const RunRecord& r, const RecordAnalysis& a) {
         t.head.push_back(escaped(routine.label));
         t.right.push_back(true);
     }
-    const bool fastest = !a.fastest.empty();
+    // Only where routines were tested against each other: a run of one batch tells none apart.
+    const bool fastest = !a.pairs.empty() && a.fastest.size() == r.sizes.size();
     if (fastest) {
         t.head.push_back("Fastest");
         t.right.push_back(false);

@@ -150,4 +150,22 @@ TEST(Markdown, RendersAsGitHubDoesWithTheTablesOfARunAVerdictAndAComparison) {
     }
 }
 
+// A plug-in's label may hold what Markdown reads as markup (a cell's '|', emphasis, HTML, a
+// link's brackets): it stays one cell of text, as the plug-in wrote it.
+TEST(Markdown, APlugInsLabelWithMarkupStaysTextInItsCell) {
+    Folder folder;
+    const Outcome o =
+        runProgram(folder, {"--lower", "100", "--upper", "200", "--points", "2", "--iterations",
+                            "1", "--seed", "5", "--quiet", "--routine",
+                            std::string(KESTROVA_PLUGIN_DIR) + "/libmarkup_label.so", "--routines",
+                            "markupSort,quickSort", "--markdown", "m.md"});
+    ASSERT_TRUE(endedWith(o, 0));
+    const std::string html = rendered(folder.path("m.md"));
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(tables(html), (std::vector<Shape>{{2, 3}})) << html;
+    EXPECT_NE(html.find(">Sort | *fast* &lt;b&gt;x&lt;/b&gt; [y]_</th>"), std::string::npos)
+        << html;
+    expectLinedUp(readText(folder.path("m.md")));
+}
+
 }  // namespace
