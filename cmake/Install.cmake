@@ -14,6 +14,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestrova.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pictures the README shows, where its links (docs/NAME.png) lead from beside it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.png")
 
 # What a plug-in routine is built with (component "plugin", which tests install on their own): the
 # header, and the CMake package whose kestrova_add_plugin builds a routine as kestrova builds its

@@ -8,11 +8,13 @@
 #include <new>
 #include <optional>
 
+#include "cells.h"
 #include "memory.h"
 #include "record_analysis.h"
 #include "record_sink.h"
 #include "repeat_command.h"
 #include "run_file.h"
+#include "run_loop.h"
 #include "run_setup.h"
 #include "save_keys.h"
 #include "signals.h"
@@ -146,32 +148,67 @@ int compareSavedRuns(const Request& request) {
     return request.failIfSlower ? statusOf(gate) : statusDone;
 }
 
+// The run measured by the cells, this process keeping the schedule (the plan's progress goes to
+// this process's standard error). False with the line that ends the run when a cell failed.
+bool runInCells(Cells& cells, PlanMessage& planned, const std::vector<std::string>& names,
+                RunSink& sink, RunEnd& end, std::string& problem) {
+    if (!cells.sendPlan(planned, names, problem)) return false;
+    RunPlan& plan = planned.plan;
+    plan.progress = planned.quiet ? nullptr : stderr;
+    plan.progressBar = planned.progressBar;
+    Console console(stderr, !planned.quiet);
+    try {
+        RunLoop loop(plan, console, sink, cells);
+        end = loop.run();
+    } catch (const CellFailure& failure) {
+        problem = failure.problem;
+        return false;
+    }
+    cells.end();
+    return true;
+}
+
 int measureAndWrite(const Request& request) {
     RunInputs inputs;
     std::vector<double> givenKeys;
     const Status prepared = prepareInputs(request, inputs, givenKeys);
     if (prepared != statusDone) return prepared;
 
-    // The plug-ins are loaded, the keys made and every turn timed in a worker process: code of
-    // someone else's never runs where the outputs are.
+    // The plug-ins are loaded, the keys made and every turn timed in worker processes: code of
+    // someone else's never runs where the outputs are. The five are measured in one worker on its
+    // own; with plug-ins, each is a cell of its own, and this process hands out the turns.
+    const bool celled = !request.run.plugins.empty();
     Worker worker;
+    Cells cells;
+    cells.onCells = [](const std::vector<pid_t>& pids) { watchCells(pids); };
+    cells.onHandOver = [](pid_t pid) { watchWorker(pid); };
     std::string problem;
-    if (!worker.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, problem)) {
-        printError(problem);
-        return statusFailed;
-    }
-    watchWorker(worker.pid());
     std::vector<std::string> pluginNames, pluginLabels;
     int status = statusFailed;
-    if (!worker.awaitPlugins(pluginNames, pluginLabels, problem, status)) {
-        printError(status == statusUsage ? problem : problem + "; nothing is written.");
-        return status;
+    if (celled) {
+        if (!cells.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, pluginNames,
+                         pluginLabels, problem, status)) {
+            printError(status == statusUsage ? problem : problem + "; nothing is written.");
+            return status;
+        }
+    } else {
+        if (!worker.start(request.run.plugins, givenKeys.empty() ? nullptr : &givenKeys, problem)) {
+            printError(problem);
+            return statusFailed;
+        }
+        watchWorker(worker.pid());
+        if (!worker.awaitPlugins(pluginNames, pluginLabels, problem, status)) {
+            printError(status == statusUsage ? problem : problem + "; nothing is written.");
+            return status;
+        }
     }
     PlanMessage planned;
     RunPlan& plan = planned.plan;
     RunRecord record;
     if (!preparePlan(request, inputs, pluginNames, pluginLabels, plan, planned.chosen, record))
         return statusUsage;
+    identifyPlugins(record, pluginNames, request.run.plugins,
+                    celled ? cells.pluginHashes() : worker.pluginHashes());
     // Refused before a key is sorted, as any other choice of routines is: after the run the gate
     // would have nothing to divide by, and would let it pass.
     const int reference = referenceOf(request, record);
@@ -206,18 +243,22 @@ int measureAndWrite(const Request& request) {
         // From here on a first SIGINT or SIGTERM keeps what was measured: the worker stops after
         // the sort in progress, and what is complete is written.
         const StopScope measuring(true);
-        if (!worker.run(planned, names, sink, end, problem)) {
+        if (celled ? !runInCells(cells, planned, names, sink, end, problem)
+                   : !worker.run(planned, names, sink, end, problem)) {
             printError(problem + "; nothing is written.");
             return statusFailed;
         }
+        const std::string& notice = celled ? cells.stopNotice() : worker.stopNotice();
         // A sort that never ends does not keep a stop waiting: what had arrived is kept.
-        if (!worker.stopNotice().empty()) {
-            printError(worker.stopNotice() + "; the run keeps what had arrived complete.");
-            sink.stopped(worker.completeSoFar());
+        if (!notice.empty()) {
+            printError(notice + "; the run keeps what had arrived complete.");
+            if (!celled) sink.stopped(worker.completeSoFar());
         }
     }
+    watchCells({});
     watchWorker(0);
-    record.mallocKeepsFreedMemory = worker.mallocKeptFreedMemory();
+    record.mallocKeepsFreedMemory =
+        celled ? cells.mallocKeptFreedMemory() : worker.mallocKeptFreedMemory();
     record.command = request.command;
     // Without --seed, the seed the run took is what repeats it.
     if (!request.run.seed)

@@ -5,6 +5,7 @@
 
 #include "figure.h"
 #include "inputs.h"
+#include "kestrova_version.h"
 #include "option_table.h"
 #include "output_formats.h"
 
@@ -39,7 +40,8 @@ const char* const footer =
     "The time recorded is the median of the batches' wall times per sort; the CPU time, min, max, "
     "mean, stddev and cv are written beside it. Ctrl+C keeps the complete rounds.\n\n"
     "Every routine is measured in a worker process, which loads the plug-ins, makes the keys, "
-    "times the turns and checks the results; the outputs stay with kestrova-batch. A routine that "
+    "times the turns and checks the results; the outputs stay with kestrova-batch. Each plug-in "
+    "has a worker of its own, stopped (SIGSTOP) while any other routine sorts. A routine that "
     "crashes, exits, overflows its stack or outlasts --turn-limit ends the run with one line "
     "naming it and the size, status 1, and nothing written.\n\n"
     "Times are written in nanoseconds in the JSON (Google Benchmark's unit) and in seconds in "

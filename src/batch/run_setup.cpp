@@ -88,7 +88,7 @@ bool chooseRoutines(const std::vector<std::string>& names, const std::vector<Rou
     return true;
 }
 
-double planMemoryEstimate(const RunPlan& plan) {
+double planMemoryEstimate(const RunPlan& plan, std::size_t plugins) {
     const RunInputs& in = plan.inputs;
     RunFootprint f;
     f.keyFileKeys = std::trunc(in.upper);
@@ -104,6 +104,8 @@ double planMemoryEstimate(const RunPlan& plan) {
     f.guardedRoutines =
         static_cast<double>(std::count_if(plan.routines.begin(), plan.routines.end(),
                                           [](const Routine& r) { return r.builtin() == nullptr; }));
+    // Each plug-in is measured in a worker of its own, beside the five's: each makes the keys.
+    f.keyFiles = 1.0 + static_cast<double>(plugins);
     f.sizes = std::max(0.0, std::trunc(in.points));
     f.points = f.sizes * static_cast<double>(plan.routines.size());
     // Two doubles per batch of every point, and each point's own bookkeeping.
@@ -151,6 +153,18 @@ bool windowPlotPossible(const Request& request, const RunRecord& record) {
     return true;
 }
 
+void identifyPlugins(RunRecord& record, const std::vector<std::string>& pluginNames,
+                     const std::vector<PluginChoice>& choices,
+                     const std::vector<std::string>& hashes) {
+    for (RecordRoutine& routine : record.routines) {
+        for (std::size_t i = 0; i < pluginNames.size(); ++i) {
+            if (routine.sortIndex >= 0 || routine.name != pluginNames[i]) continue;
+            if (i < choices.size()) routine.path = choices[i].path;
+            if (i < hashes.size()) routine.sha256 = hashes[i];
+        }
+    }
+}
+
 bool preparePlan(const Request& request, const RunInputs& in,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,
@@ -188,7 +202,7 @@ bool preparePlan(const Request& request, const RunInputs& in,
     if (!windowPlotPossible(request, record)) return false;
 
     // The memory this run needs.
-    const double needed = planMemoryEstimate(plan);
+    const double needed = planMemoryEstimate(plan, pluginNames.size());
     const double available = availableMemory();
     if (needed > available) {
         std::fprintf(stderr,

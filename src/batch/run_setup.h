@@ -27,6 +27,12 @@ bool windowPlotPossible(const Request& request, const RunRecord& record);
 // The plan (its routines named only: the plug-ins live in the worker) and the record's inputs,
 // method and routines. `pluginNames` and their labels in load order; `chosen` gets each routine's
 // index among the five and then the plug-ins. False after one line on stderr (status 2).
+// Each plug-in among the record's routines with its library: the path --routine gave and the
+// SHA-256 of the file the worker loaded. `pluginNames`, `choices` and `hashes` in load order.
+void identifyPlugins(RunRecord& record, const std::vector<std::string>& pluginNames,
+                     const std::vector<PluginChoice>& choices,
+                     const std::vector<std::string>& hashes);
+
 bool preparePlan(const Request& request, const RunInputs& inputs,
                  const std::vector<std::string>& pluginNames,
                  const std::vector<std::string>& pluginLabels, RunPlan& plan,
@@ -37,8 +43,9 @@ bool preparePlan(const Request& request, const RunInputs& inputs,
 bool chooseRoutines(const std::vector<std::string>& names, const std::vector<Routine>& all,
                     std::vector<Routine>& chosen);
 
-// Bytes the plan holds at its peak: the key file, one turn's copies, merge sort's results when
-// it runs, a size's own keys for the orders made per size, and what the record keeps.
-double planMemoryEstimate(const RunPlan& plan);
+// Bytes the plan holds at its peak: the key file (in each worker that makes one: the five's, and
+// one for each of `plugins` loaded), one turn's copies, merge sort's results when it runs, a
+// size's own keys for the orders made per size, and what the record keeps.
+double planMemoryEstimate(const RunPlan& plan, std::size_t plugins = 0);
 
 }  // namespace kestrova

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "output_file.h"
 #include "turn.h"
 
@@ -19,6 +22,10 @@ volatile sig_atomic_t graceful = 0;
 volatile sig_atomic_t stopSignal = 0;
 // Written by watchWorker; read by the handlers.
 volatile sig_atomic_t workerPid = 0;
+// Written by watchCells; read by the handlers: the list is complete before its length says so,
+// and a list that a handler may be reading is never freed (cellLists keeps every one).
+volatile const int* cellPids = nullptr;
+volatile sig_atomic_t cellCount = 0;
 
 // Signals whose default action ends the program without a core dump, plus SIGQUIT and SIGXCPU,
 // which would leave one: each removes the temporary files first. The real-time signals end it
@@ -39,6 +46,15 @@ void endWorker() {
     if (workerPid > 0) {
         kill(workerPid, SIGKILL);
         kill(-workerPid, SIGKILL);
+    }
+    const int count = cellCount;
+    const volatile int* pids = cellPids;
+    for (int c = 0; pids != nullptr && c < count; ++c) {
+        if (pids[c] <= 0) continue;
+        kill(pids[c], SIGKILL);
+        kill(-pids[c], SIGKILL);
+        // A stopped cell dies of SIGKILL too; the copies it made are woken to die as well.
+        kill(-pids[c], SIGCONT);
     }
 }
 
@@ -145,6 +161,16 @@ void installSignalHandlers() {
 
 void watchWorker(int pid) {
     workerPid = pid;
+}
+
+void watchCells(const std::vector<int>& pids) {
+    static std::vector<std::unique_ptr<int[]>> cellLists;
+    cellCount = 0;
+    if (pids.empty()) return;
+    cellLists.push_back(std::make_unique<int[]>(pids.size()));
+    std::copy(pids.begin(), pids.end(), cellLists.back().get());
+    cellPids = cellLists.back().get();
+    cellCount = static_cast<int>(pids.size());
 }
 
 int stopStatus() {

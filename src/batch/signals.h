@@ -1,6 +1,8 @@
 // What kestrova-batch does when a signal arrives.
 #pragma once
 
+#include <vector>
+
 namespace kestrova {
 
 // Installs the handlers. Every signal that ends the program removes the temporary files of the
@@ -15,6 +17,9 @@ void installSignalHandlers();
 // to it (SIGUSR1), and an end at once, or a crash, takes it and its process group along
 // (SIGKILL).
 void watchWorker(int pid);
+// Every worker cell (empty: none), each ended with the program as the worker is; the one that
+// has the turn is the one watchWorker names.
+void watchCells(const std::vector<int>& pids);
 
 // 128 + the number of the signal that asked the run to stop; 0 while none has.
 int stopStatus();

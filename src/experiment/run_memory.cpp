@@ -31,7 +31,7 @@ double runMemoryEstimate(const RunFootprint& f) {
     const double guarded = f.guardedRoutines * f.reps * (copy + 3 * page);
     const double sorting = copies + (f.mergeSort ? copies + copy : 0.0) + guarded;
     const double record = f.points * f.bytesPerPoint + f.sizes * sizeof(int);
-    return keyFile + sorting + record;
+    return f.keyFiles * keyFile + sorting + record;
 }
 
 double windowMemoryEstimate(double lower, double upper, double points, double iterations) {

@@ -14,9 +14,11 @@ struct RunFootprint {
     bool mergeSort = true;       // merge sort's results are held beside its copies
     bool perSizeKeys = false;    // an order made per size holds that size's keys beside the file
     double guardedRoutines = 0;  // plug-ins: each keeps its own copies, between guard pages
-    double points = 0;           // sizes x routines the record keeps
-    double sizes = 0;            // sampled sizes
-    double bytesPerPoint = 0;    // what the record keeps per point
+    // Processes that each make the key file: with plug-ins, the five's worker and one per plug-in.
+    double keyFiles = 1;
+    double points = 0;         // sizes x routines the record keeps
+    double sizes = 0;          // sampled sizes
+    double bytesPerPoint = 0;  // what the record keeps per point
 };
 
 // Bytes at the peak: the key file, one turn's copies and merge sort's results and working memory,

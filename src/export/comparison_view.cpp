@@ -8,6 +8,7 @@
 #include <map>
 
 #include "figure_data.h"
+#include "kestrova_version.h"
 #include "point_quality.h"
 #include "record_analysis.h"
 #include "report_data.h"
@@ -119,8 +120,10 @@ FigureData ratioFigure(const ComparisonSet& set, const Disturbed& disturbed,
             s.name = rc.label;
             s.colour = looks[look].colour;
             s.marker = looks[look].marker;
-            ++look;
             s.run = set.comparisons.size() > 1 ? static_cast<int>(n) : -1;
+            // One comparison on paper: each routine's own dash, as a run's figure has.
+            if (style == FigureStyle::paper && s.run < 0) s.dash = looks[look].dash;
+            ++look;
             const std::size_t sizes = rc.sizes.size();
             s.x.assign(rc.sizes.begin(), rc.sizes.end());
             s.y.assign(sizes, NAN);
@@ -135,6 +138,7 @@ FigureData ratioFigure(const ComparisonSet& set, const Disturbed& disturbed,
             data.series.push_back(std::move(s));
         }
     }
+    explainFigure(data, set.runs.front().routines);
     return data;
 }
 
@@ -181,6 +185,10 @@ FigureData overlayFigure(const ComparisonSet& set, const Disturbed& disturbed,
             data.series.push_back(std::move(s));
         }
     }
+    std::vector<RecordRoutine> shown;
+    for (std::size_t n = 0; n < drawn; ++n)
+        shown.insert(shown.end(), set.runs[n].routines.begin(), set.runs[n].routines.end());
+    explainFigure(data, shown);
     return data;
 }
 
@@ -283,16 +291,23 @@ ComparisonPage comparisonPage(const ComparisonSet& set, const OutputRequest& req
         }
     }
 
-    page.figureRatio = pageFigure(ratioFigure(set, disturbed, request, FigureStyle::screen));
+    const FigureData ratio = ratioFigure(set, disturbed, request, FigureStyle::screen);
+    page.figureRatio = pageFigure(ratio);
     page.ratioCaption = "Each routine's time in " +
                         (set.comparisons.size() == 1 ? set.labels[1] : std::string("each run")) +
                         " divided by its time in " + base +
                         " at each size, with its 95 % interval; a filled mark is a change the "
                         "test tells from noise";
-    page.figureTimes = pageFigure(overlayFigure(set, disturbed, request, FigureStyle::screen));
+    const FigureData times = overlayFigure(set, disturbed, request, FigureStyle::screen);
+    page.figureTimes = pageFigure(times);
     page.timesCaption =
         "Each run's time per sort against keys as measured, one curve per routine and a dash "
         "per run";
+    // What the figures' names mean: which Shell sort this is.
+    const std::string ratioNote = figureExplanation(ratio, set.runs.front().routines);
+    if (!ratioNote.empty()) page.ratioCaption += ". " + ratioNote;
+    const std::string timesNote = figureExplanation(times, set.runs.front().routines);
+    if (!timesNote.empty()) page.timesCaption += ". " + timesNote;
     page.yardstick = yardstickSentence(set);
     page.testNote = changeTestNote();
     page.generator = "Written by kestrova-batch " KESTROVA_VERSION ".";

@@ -28,6 +28,59 @@ std::vector<KeyMark> cacheMarks(const RunRecord& r) {
     return marks;
 }
 
+void explainFigure(FigureData& data, const std::vector<RecordRoutine>& routines) {
+    // Only the marks the key axis shows; the axis spans the sizes the figure has.
+    double lo = INFINITY, hi = -INFINITY;
+    for (const FigureSeries& s : data.series) {
+        for (double x : s.x) {
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    bool marks = false, mergeMarks = false;
+    for (const KeyMark& mark : data.keyMarks) {
+        if (mark.keys < lo || mark.keys > hi) continue;
+        marks = true;
+        mergeMarks = mergeMarks || mark.label.find(" merge") != std::string::npos;
+    }
+    // A paper figure is a column wide and its caption says the rest: the same words, brief.
+    const bool brief = data.style == FigureStyle::paper;
+    if (marks) {
+        std::string note = brief
+                               ? "Dashed: keys that fill each data cache"
+                               : "Dashed lines: the keys that fill each data cache, 8 bytes a key";
+        if (mergeMarks) {
+            note += brief ? "; \xE2\x80\x9Cmerge\xE2\x80\x9D: with merge sort's arrays, 3\xC3\x97 "
+                            "the bytes."
+                          : "; \xE2\x80\x9Cmerge\xE2\x80\x9D: where merge sort's keys, the array "
+                            "it returns and its halves, three times the bytes, fill it.";
+        } else {
+            note += ".";
+        }
+        data.notes.push_back(note);
+    }
+    const bool shell = std::any_of(routines.begin(), routines.end(), [](const RecordRoutine& r) {
+        return r.sortIndex >= 0 && std::string(builtinTable()[r.sortIndex].name) == "shellSort";
+    });
+    if (shell) {
+        data.notes.push_back(
+            brief ? "Shell Sort: one insertion chain per gap, so close to insertion sort."
+                  : "Shell Sort here orders one chain per gap (only the keys at multiples of 1093, "
+                    "364, \xE2\x80\xA6 4), then runs a plain insertion sort: quadratic and close "
+                    "to insertion sort, unlike the usual Shell sort.");
+    }
+}
+
+std::string figureExplanation(const FigureData& data, const std::vector<RecordRoutine>& routines) {
+    FigureData explained = data;
+    explained.notes.clear();
+    explainFigure(explained, routines);
+    std::string text;
+    for (const std::string& note : explained.notes)
+        text += (text.empty() ? "" : " ") + note;
+    return text;
+}
+
 void applyFigureTitle(FigureData& data, const OutputRequest& request) {
     if (!request.figureTitle) return;
     if (*request.figureTitle == "none") {
@@ -68,6 +121,8 @@ FigureData figureData(const RunRecord& r, const RecordAnalysis& a, const OutputR
         s.name = r.routines[i].label;
         s.colour = looks[i].colour;
         s.marker = looks[i].marker;
+        // In print the curves may be seen in grey: each routine keeps its dash as well.
+        if (style == FigureStyle::paper) s.dash = looks[i].dash;
         s.x.assign(sizes.begin(), sizes.end());
         for (std::size_t k = 0; k < sizes.size(); ++k) {
             s.y.push_back(r.recorded(static_cast<int>(i), static_cast<int>(k)) / 1e9);
@@ -80,6 +135,7 @@ FigureData figureData(const RunRecord& r, const RecordAnalysis& a, const OutputR
         }
         data.series.push_back(std::move(s));
     }
+    explainFigure(data, r.routines);
     return data;
 }
 
@@ -106,6 +162,7 @@ FigureData ratioFigureData(const RunRecord& r, const RecordAnalysis& a,
     data.referenceLabel = "same time as " + name;
     data.bandLabel = "95 % interval";
     data.notes.clear();
+    explainFigure(data, r.routines);
     std::vector<FigureSeries> series;
     for (std::size_t i = 0; i < data.series.size(); ++i) {
         if (static_cast<int>(i) == reference) continue;

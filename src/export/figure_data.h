@@ -15,6 +15,15 @@ namespace kestrova {
 FigureData figureData(const RunRecord& record, const RecordAnalysis& analysis,
                       const OutputRequest& request, FigureStyle style);
 
+// The notes that say what the figure's marks and names mean where the picture cannot: the cache
+// marks inside its key axis (the dashed lines, and "L1d merge"), and which Shell sort this is,
+// when `routines` has it.
+void explainFigure(FigureData& data, const std::vector<RecordRoutine>& routines);
+
+// explainFigure's notes for `data` as one paragraph, for a caption beside the figure; empty when
+// it has none.
+std::string figureExplanation(const FigureData& data, const std::vector<RecordRoutine>& routines);
+
 // --figure-title: "none" hides the heading, any other text replaces the title and shows it.
 void applyFigureTitle(FigureData& data, const OutputRequest& request);
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "figure_data.h"
+#include "kestrova_version.h"
 #include "layout.h"
 #include "run_words.h"
 #include "statistics.h"
@@ -156,8 +157,24 @@ std::vector<ReportFact> routineNotes(const RunRecord& r) {
     return notes;
 }
 
-ReportCitation citation(const RunRecord& r, const std::string& command) {
+// How much other work the run shared the processor with, in the summary's terms.
+std::string loadWords(const RunRecord& r, const RecordAnalysis& a) {
+    char line[256];
+    if (a.points <= 0) return "";
+    std::snprintf(line, sizeof line,
+                  "other work disturbed %d of %d points (%.1f %% of the measured time)",
+                  a.disturbed, a.points, 100 * a.lostShare);
+    std::string text = line;
+    if (r.careful) {
+        text += "; " + std::to_string(r.reruns) + (r.reruns == 1 ? " turn" : " turns") +
+                " run again after other work interrupted them";
+    }
+    return text;
+}
+
+ReportCitation citation(const RunRecord& r, const RecordAnalysis& a, const std::string& command) {
     ReportCitation c;
+    c.title = runTitle(r);
     c.program = "kestrova-batch";
     c.version = r.version.empty() ? "(version not recorded)" : r.version;
     c.compiler = r.compiler.empty() ? "not recorded" : r.compiler;
@@ -167,6 +184,14 @@ ReportCitation citation(const RunRecord& r, const std::string& command) {
     c.processor = r.machine.cpuModel.empty() ? "not recorded" : r.machine.cpuModel;
     c.date = r.machine.date;
     c.command = command;
+    c.load = loadWords(r, a);
+    for (const RecordRoutine& routine : r.routines) {
+        if (routine.sortIndex < 0) {
+            c.plugins.push_back({routine.name,
+                                 routine.path.empty() ? "path not recorded" : routine.path,
+                                 routine.sha256.empty() ? "not recorded" : routine.sha256});
+        }
+    }
     return c;
 }
 
@@ -277,8 +302,9 @@ ReportPage reportPage(const RunView& run) {
     page.linearFirst = run.request.linear;
     page.figureCaption = runTitle(r) + " against the keys sorted, one curve per routine";
     page.singleBatch = !hasRanges(r);
+    page.figureNote = figureExplanation(figure, r.routines);
     page.routineNotes = routineNotes(r);
-    page.citation = citation(r, run.repeatCommand);
+    page.citation = citation(r, a, run.repeatCommand);
     for (const RecordRoutine& routine : r.routines)
         page.routines.push_back(routine.label);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "cairo_writer.h"
 #include "layout.h"
@@ -34,6 +35,8 @@ bool figureFormatFor(const std::string& path, FigureFormat& format) {
 
 bool renderFigure(const FigureData& data, FigureFormat format, int width, int height,
                   std::string& bytes, std::string& error) {
+    if (data.style == FigureStyle::paper)
+        height = static_cast<int>(std::ceil(paperFigureHeight(data, width, height)));
     const FigureLayout layout = layoutFigure(data, width, height);
     switch (format) {
         case FigureFormat::svg:

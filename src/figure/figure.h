@@ -16,10 +16,13 @@ struct Colour {
 // the rest go to plug-ins.
 enum class MarkerShape { circle, square, triangle, diamond, triangleDown, star, cross, plus };
 
-// The colour and the marker that stand for one routine in every figure of every run.
+// The colour, the marker and the dash that stand for one routine in every figure of every run.
+// The dash (a runDash pattern) is drawn where the figure asks for it (FigureSeries::dash): in
+// print, where grey alone may not tell the curves apart.
 struct RoutineLook {
     Colour colour;
     MarkerShape marker = MarkerShape::circle;
+    int dash = 0;
 };
 
 // One routine's measured points: keys on x, seconds per sort (or, in the ratio view, a ratio of
@@ -44,6 +47,9 @@ struct FigureSeries {
     // The run the points come from when several are overlaid: an index into FigureData::runs,
     // which sets the curve's dash. -1: the figure shows one run.
     int run = -1;
+    // In a figure of one run (run < 0), the routine's own dash (RoutineLook::dash, a runDash
+    // pattern), in its curve and its legend sample; -1: solid.
+    int dash = -1;
 };
 
 // Where a figure will be seen, which sets its default size and the size of its text and lines.
@@ -51,7 +57,7 @@ struct FigureSeries {
 // figure has more room, not larger words.
 enum class FigureStyle {
     screen,  // on a monitor, 1200x750: text grows and shrinks with the figure (as before styles)
-    paper,   // one column of a printed article, 252 pt (3.5 in) wide: every text 8 pt or more
+    paper,   // one column of a printed article, 221 pt wide: every text 8 pt or more
     slide,   // a 16:9 slide, 1280x720 px: still readable when the slide is shown at half size
     poster,  // a poster read from a step or two away
 };
@@ -76,7 +82,7 @@ const std::vector<FigureStyleInfo>& figureStyles();
 const FigureStyleInfo& figureStyleInfo(FigureStyle style);
 // The style called `name` ("paper"); false for any other name.
 bool figureStyleFor(const std::string& name, FigureStyle& style);
-// One line per style for --help: "paper     252x200  one column of a printed article, ...".
+// One line per style for --help: "paper     221x175  one column of a printed article, ...".
 std::string figureStylesHelp();
 
 // Whether the title and subtitle are drawn: as the style has it (all but paper, where the
@@ -142,6 +148,9 @@ constexpr int overlayRunsDrawn = 8;
 // solid (run 0, or -1), then dashed, dotted, dash-dot, long dash, dash-dot-dot, long dash-dot and
 // short dash, repeating after overlayRunsDrawn.
 std::vector<double> runDash(int run);
+
+// The dash a series is drawn with: its run's in an overlay, otherwise its own (FigureSeries::dash).
+std::vector<double> seriesDash(const FigureSeries& series);
 
 // f(n) for the growth view: n, n log2 n or n^2; not a number where it says nothing (n log n at
 // 1 key or fewer, any at 0 or fewer).

@@ -407,4 +407,12 @@ FigureLayout layoutFigure(const FigureData& data, double width, double height) {
     return Builder(divided, width, height).build();
 }
 
+double paperFigureHeight(const FigureData& data, double width, double height) {
+    const double least = paperLeastPlotShare * width;
+    for (double h = height; h <= 2 * height; h += 5) {
+        if (layoutFigure(data, width, h).plot.height() >= least) return h;
+    }
+    return 2 * height;
+}
+
 }  // namespace kestrova

@@ -109,6 +109,16 @@ struct FigureLayout {
 // axes that says so. In the ratio view a ratio of 0 or less is left out.
 FigureLayout layoutFigure(const FigureData& data, double width, double height);
 
+// The least height of a paper figure's axes, as a share of its width: below it a curve's rise
+// can no longer be read against the time axis.
+constexpr double paperLeastPlotShare = 0.4;
+
+// The height a paper figure `width` wide is drawn at: `height`, or taller, in steps of 5 points
+// up to twice `height`, where its legend and notes would leave the axes less than
+// paperLeastPlotShare of the width. A column fixes a figure's width, not its height; squeezed,
+// the notes would run into the axes.
+double paperFigureHeight(const FigureData& data, double width, double height);
+
 // Whether a line has round joins and caps: the curves, and a dashed legend sample, whose dots
 // are round caps on the shortest dashes.
 inline bool roundLine(const LinePrim& l) {

@@ -121,8 +121,8 @@ void drawLegend(Drawing& d, const LegendPlan& plan, const FigureData& data, cons
             sample.width = m.line;
             sample.series = e.series;
             sample.part = Part::legend;
-            if (e.dashed)
-                for (double length : runDash(s.run))
+            if (e.dashed || (s.run < 0 && s.dash > 0))
+                for (double length : seriesDash(s))
                     sample.dash.push_back(length * m.line);
             d.add(std::move(sample));
             MarkerPrim mark;

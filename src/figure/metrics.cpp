@@ -61,6 +61,7 @@ Metrics::Metrics(double w, double h, FigureStyle style) {
     }
     inset = 2.6 * marker + line;
     reference = 1.6 * frame;
+    keyLabelGap = (style == FigureStyle::paper ? 0.6 : 1.2) * unit;
 }
 
 double Scale::t(double v) const {

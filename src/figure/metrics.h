@@ -17,6 +17,9 @@ struct Metrics {
     double margin, gap, tickLength, minorLength;
     double line, frame, grid, marker, inset;
     double reference;  // the ratio view's line at 1: a little heavier than the frame
+    // The least white between two key labels. A paper figure's axis is a column wide: with a
+    // screen's gap it kept two labels, too few to read a size off.
+    double keyLabelGap;
 };
 
 // Values to pixels along one axis. `from` and `to` are the pixels of `lo` and `hi`.

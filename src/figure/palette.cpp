@@ -12,30 +12,33 @@ constexpr Colour hex(std::uint32_t rgb) {
     return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0};
 }
 
-// Okabe and Ito's eight hues (vermillion-orange, blue, bluish green, reddish purple, orange,
-// sky blue, yellow; grey for their black, which the axes already wear), each first darkened in
-// linear light until it has 3:1 contrast on white, as lines and marks need (WCAG 1.4.11): their
-// orange, sky blue and yellow have barely 2:1, and their yellow 1.3:1. Darkened so, three pairs
-// fell to a CIE76 difference (CIELAB, D65) of 3 to 10 under simulated protanopia or
-// deuteranopia. A search over 8-bit sRGB then moved each colour as little as it could (the sum
-// of its CIE76 distances from the darkened hue) while every pair kept at least 23 under normal
-// vision and under Machado, Oliveira and Fernandes' (2009) protanopia, deuteranopia and
-// tritanopia at severity 1, applied in linear RGB, every colour kept 23 from the axes' ink and
-// 3.1:1 on white. Worst pair: 23.0 (protanopia and deuteranopia); least contrast 3.11:1, the
-// orange. tests/figure/palette_test.cpp checks all of it.
+// Each colour 3:1 or more against white, as lines and marks need (WCAG 1.4.11), and the five
+// built-ins' at five lightness steps (CIELAB L* 61, 50, 40, 27 and 12), each pair at least 10
+// apart in CIEDE2000 when printed in grey; the three plug-in colours at three steps of their own
+// (L* 54, 41, 27). A search over 8-bit sRGB, from Okabe and Ito's hues, then kept every pair of
+// the eight at least 24.6 apart (CIE76, CIELAB D65) under normal vision and under Machado,
+// Oliveira and Fernandes' (2009) protanopia, deuteranopia and tritanopia at severity 1, applied
+// in linear RGB, with each plug-in colour at least as far from every built-in as the built-ins
+// are from each other, every colour at least 19.7 from the axes' ink, and none near a grey (the
+// spread of its red, green and blue at least 0.4); a second search then moved the plug-in
+// colours alone to keep them at least 10.1 from every colour in CIEDE2000 under every vision
+// (the built-ins keep 18.8 from each other). Worst pair: 24.6 (CIE76, deuteranopia); least
+// contrast 3.04:1, the teal. tests/figure/palette_test.cpp checks all of it. The dashes
+// (runDash, by marker) tell the curves apart in grey a second way.
 constexpr Colour palette[paletteSize] = {
-    hex(0xe87014),  // orange: insertion sort
-    hex(0x005593),  // blue: binary insertion sort
-    hex(0x00a582),  // bluish green: Shell sort
-    hex(0xbe7bb7),  // reddish purple: merge sort
-    hex(0x8e4f00),  // brown (Okabe and Ito's orange, darkened): quick sort
-    hex(0x7d8ae8),  // periwinkle (their sky blue): the first plug-in colour
-    hex(0x959453),  // olive (their yellow)
-    hex(0x555558),  // grey (their black)
+    hex(0x0fa5a0),  // teal: insertion sort
+    hex(0x01007c),  // navy: binary insertion sort
+    hex(0xbe5956),  // terracotta: Shell sort
+    hex(0x6d47b4),  // violet: merge sort
+    hex(0x850413),  // dark red: quick sort
+    hex(0xf73504),  // vermilion: the first plug-in colour
+    hex(0x0248ff),  // blue
+    hex(0x781150),  // plum
 };
 
 // Marker shapes in palette order: a built-in keeps its colour's shape, and so does each plug-in
-// pair of the first tier.
+// pair of the first tier. Each shape comes with the dash of its number (runDash), which paper
+// figures draw.
 constexpr MarkerShape shapes[paletteSize] = {
     MarkerShape::circle,       MarkerShape::square, MarkerShape::triangle, MarkerShape::diamond,
     MarkerShape::triangleDown, MarkerShape::star,   MarkerShape::cross,    MarkerShape::plus};
@@ -46,11 +49,12 @@ constexpr int firstTier = paletteSize - builtInRoutines;  // pairs of a colour n
 // marker; then every other colour with every other marker, nearest marker first, so that the
 // ninth routine on still differs from all before it in colour or in marker.
 RoutineLook pluginPair(int k) {
-    if (k < firstTier) return {palette[builtInRoutines + k], shapes[builtInRoutines + k]};
+    if (k < firstTier)
+        return {palette[builtInRoutines + k], shapes[builtInRoutines + k], builtInRoutines + k};
     k -= firstTier;
     const int offset = 1 + (k / paletteSize) % (paletteSize - 1);
     const int c = k % paletteSize;
-    return {palette[c], shapes[(c + offset) % paletteSize]};
+    return {palette[c], shapes[(c + offset) % paletteSize], (c + offset) % paletteSize};
 }
 
 constexpr int pluginPairs = firstTier + paletteSize * (paletteSize - 1);
@@ -73,7 +77,7 @@ Colour seriesColour(int index) {
 
 RoutineLook routineLook(int sortIndex) {
     if (sortIndex < 0 || sortIndex >= builtInRoutines) sortIndex = 0;
-    return {palette[sortIndex], shapes[sortIndex]};
+    return {palette[sortIndex], shapes[sortIndex], sortIndex};
 }
 
 std::vector<RoutineLook> pluginLooks(const std::vector<std::string>& names) {

@@ -132,7 +132,7 @@ void drawCurve(Drawing& d, const FigureSeries& s, int si, const Place& at, const
     LinePrim curve;
     curve.colour = s.colour;
     curve.width = m.line;
-    for (double length : runDash(s.run))
+    for (double length : seriesDash(s))
         curve.dash.push_back(length * m.line);
     curve.series = si;
     curve.part = Part::curve;
@@ -218,6 +218,11 @@ std::string seriesLabel(const FigureData& data, const FigureSeries& s) {
     if (s.run < 0 || s.run >= static_cast<int>(data.runs.size()) || data.runs.size() < 2)
         return s.name;
     return s.name + " \xE2\x80\x94 " + data.runs[s.run];
+}
+
+std::vector<double> seriesDash(const FigureSeries& s) {
+    if (s.run >= 0) return runDash(s.run);
+    return s.dash > 0 ? runDash(s.dash) : std::vector<double>{};
 }
 
 std::vector<double> runDash(int run) {

@@ -7,14 +7,17 @@ namespace kestrova {
 
 namespace {
 
-// Paper: 3.5 in wide, a journal's or a two-column article's column, at a little under 4:3 so that
-// two figures and their captions fit a column's height. Slide: a 16:9 slide's pixels. Poster:
+// Paper: 221 pt wide, the narrowest common column (an 11 pt two-column A4 article; ACM's is
+// 241 pt, IEEE's 252 pt), at a little under 4:3 so that two figures and their captions fit a
+// column's height. Included at \linewidth in any of them it is drawn at its size or larger, so
+// no text falls below 8 pt. Slide: a 16:9 slide's pixels. Poster:
 // 1600 x 1000 points is 56 cm wide, half the width of an A0 poster, read from one to two metres.
 const std::vector<FigureStyleInfo> styles = {
     {FigureStyle::screen, "screen", 1200, 750, minFigureWidth, minFigureHeight, 1,
      "a monitor: text grows with the figure"},
-    {FigureStyle::paper, "paper", 252, 200, 216, 170, 300.0 / 72,
-     "one column of a printed article, in points: text 8 pt and up, no title"},
+    {FigureStyle::paper, "paper", 221, 175, 216, 170, 300.0 / 72,
+     "one column of a printed article, in points: text 8 pt and up in columns 221 pt or wider, "
+     "no title"},
     {FigureStyle::slide, "slide", 1280, 720, 960, 540, 1,
      "a 16:9 slide: tick labels 20 px and lines 4 px, still readable at half size"},
     {FigureStyle::poster, "poster", 1600, 1000, 1120, 700, 150.0 / 72,

@@ -114,7 +114,7 @@ std::vector<Tick> chooseRatioTicks(const Scale& scale, const Metrics& m, TextMea
 
 std::vector<Tick> chooseKeyTicks(const Scale& scale, const Metrics& m, TextMeasure& measure,
                                  double figureWidth) {
-    const double minGap = 1.2 * m.unit;
+    const double minGap = m.keyLabelGap;
     // Labels that would not clear each other by minGap, or would leave the figure, mean a
     // coarser choice.
     const auto fits = [&](const std::vector<Tick>& ticks) {

@@ -17,6 +17,7 @@
 #include "routine.h"
 #include "sink.h"
 #include "turn.h"
+#include "turn_taker.h"
 
 namespace kestrova {
 
@@ -50,11 +51,14 @@ struct RunPlan {
 
 class RunLoop {
 public:
+    // The turns sorted in this process.
     RunLoop(const RunPlan& plan, Console& console, RunSink& sink);
+    // The turns sorted by `taker`, which lives as long as this loop.
+    RunLoop(const RunPlan& plan, Console& console, RunSink& sink, TurnTaker& taker);
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
-    // Makes the key file, then measures by the plan's method and releases the key file. Keeps
+    // Has the keys made, then measures by the plan's method and has the keys released. Keeps
     // what is complete when memory runs out or an interruption arrives (RunSink::stopped), and
     // nothing when a sorted copy is wrong (RunSink::wrongResult). Refusals are the caller's,
     // made before.
@@ -74,30 +78,17 @@ private:
     void sizeBySize();
     void shuffledRounds();
     void count(int k);
-    // Routine i's turn at size index k, per sort.
-    SortTimes timeTurn(int i, int k, int batch, int reps, clockid_t clock);
-    // Routine i's turn timed, and again while other work disturbed it (at most maxReruns times):
-    // the turn that counts, with its reruns.
-    MeasuredTurn timeUntilClean(int i, int k, int batch, int reps, clockid_t clock);
-    // The turn as the sink receives it, with the threads routine i's turns left since the last
-    // one handed on.
-    MeasuredTurn handedOn(int i, int k, int batch, const SortTimes& t, int reruns);
     Completion completion(RunEnd why) const;
 
     const RunPlan& plan_;
-    // Each plug-in's copies, its own for the whole run (null for the five, whose copies are
-    // new[] arrays as the control window makes them).
-    std::vector<std::unique_ptr<GuardedArrays>> guarded_;
     Console& console_;
     RunSink& sink_;
-    const std::vector<int>& gaps_;
+    std::unique_ptr<TurnTaker> ownTaker_;  // the turns sorted here, unless a taker was given
+    TurnTaker& taker_;
     std::vector<int> sizes_;
     std::uint32_t seed_ = 0;
-    class KeySource* keys_ = nullptr;     // while run() lasts
-    std::unique_ptr<KernelProbe> probe_;  // with kernelEvidence, made by the thread that measures
-    // Per routine, the threads its turns left running that no handed-on turn has counted yet.
-    std::vector<int> threadsLeft_;
-    int current_ = -1;  // size index in progress, size by size
+    bool running_ = false;  // while run() is measuring
+    int current_ = -1;      // size index in progress, size by size
     int completeSizes_ = 0;
     int completeRounds_ = 0;
 };

@@ -4,11 +4,14 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -160,6 +163,46 @@ std::string elfProblem(int fd) {
     return "";
 }
 
+// The SHA-256 of the whole file open at `fd`, in lowercase hex; empty when it cannot be read.
+std::string sha256Hex(int fd) {
+    sha256_ctx context;
+    sha256_init(&context);
+    unsigned char block[64 * 1024];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return "";
+        if (got == 0) break;
+        sha256_update(&context, static_cast<std::size_t>(got), block);
+        at += got;
+    }
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+    }
+    return hex;
+}
+
+// Closes a descriptor when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // A message on one line whatever the path or the library's text hold: control characters as '?'.
 std::string oneLine(std::string message) {
     for (char& c : message) {
@@ -175,6 +218,14 @@ Plugins::~Plugins() {
         dlclose(it->handle);
 }
 
+void Plugins::loadedElsewhere(const std::string& path, const std::string& name) {
+    const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+    struct stat file {};
+    if (stat(loadPath.c_str(), &file) != 0) file = {};
+    elsewhere_.push_back({name, name, path, {}, nullptr});
+    elsewhereFiles_.push_back({nullptr, file.st_dev, file.st_ino});
+}
+
 std::string Plugins::load(const std::string& path, const std::vector<std::string>& builtinNames,
                           const std::string& name) {
     return oneLine(refusal(path, builtinNames, name));
@@ -187,24 +238,46 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     // folders): a user who names libheap_sort.so means the file here.
     const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
 
+    // The file is opened once, and everything after reads that one: its checks, its hash and
+    // dlopen (through /proc/self/fd), so a library put in its place meanwhile is neither
+    // hashed nor loaded. O_NONBLOCK: a FIFO at the path must not hold the open.
+    const OpenFile fd(open(loadPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return head + ": " + std::strerror(errno);
     struct stat file;
-    if (stat(loadPath.c_str(), &file) != 0) return head + ": " + std::strerror(errno);
+    if (fstat(fd.get(), &file) != 0) return head + ": " + std::strerror(errno);
     if (S_ISDIR(file.st_mode)) return head + " is a directory";
     if (!S_ISREG(file.st_mode)) return head + " is not a regular file";
     for (std::size_t i = 0; i < libraries_.size(); ++i) {
         if (libraries_[i].device == file.st_dev && libraries_[i].inode == file.st_ino)
             return head + " is the library loaded already by --routine " + routines_[i].path;
     }
-
-    const int fd = open(loadPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return head + ": " + std::strerror(errno);
-    const std::string notLoadable = elfProblem(fd);
-    close(fd);
+    for (std::size_t i = 0; i < elsewhereFiles_.size(); ++i) {
+        if (elsewhereFiles_[i].device == file.st_dev && elsewhereFiles_[i].inode == file.st_ino)
+            return head + " is the library loaded already by --routine " + elsewhere_[i].path;
+    }
+    const std::string notLoadable = elfProblem(fd.get());
     if (!notLoadable.empty()) return head + notLoadable;
+    std::string sha256 = sha256Hex(fd.get());
+    if (sha256.empty()) return head + " cannot be read: " + std::strerror(errno);
 
+    // Without /proc (a chroot, a container without it) the path is loaded again: the same file
+    // unless it was replaced in the moment between. dlopen knows a library by the name it was
+    // first given, and the descriptor's number is free again once this one is loaded: a name
+    // used before is spelled anew ("/proc/self/fd/./3"), or the next library opened as 3 would
+    // be taken for this one.
+    std::string byDescriptor = "/proc/self/fd/";
+    const std::string number = std::to_string(fd.get());
+    while (std::find(loadedThrough_.begin(), loadedThrough_.end(), byDescriptor + number) !=
+           loadedThrough_.end())
+        byDescriptor += "./";
+    byDescriptor += number;
+    const bool throughDescriptor = access(byDescriptor.c_str(), F_OK) == 0;
+    const std::string& opened = throughDescriptor ? byDescriptor : loadPath;
     dlerror();  // a reason left from an earlier call would read as this one's
-    OpenLibrary library(dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL));
-    if (!library.get()) return head + " cannot be loaded: " + dlopenReason(loadPath);
+    OpenLibrary library(dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library.get()) return head + " cannot be loaded: " + dlopenReason(opened);
+    // Kept even if the library is refused below: one that cannot be unloaded keeps its name.
+    if (throughDescriptor) loadedThrough_.push_back(byDescriptor);
 
     const auto sort = symbol<SortFunction>(library.get(), "kestrova_sort");
     if (!sort) {
@@ -237,7 +310,13 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
                    builtin + nameAdvice;
         }
     }
-    for (const PluginRoutine& other : routines_) {
+    std::vector<const PluginRoutine*> others;
+    for (const PluginRoutine& other : elsewhere_)
+        others.push_back(&other);
+    for (const PluginRoutine& other : routines_)
+        others.push_back(&other);
+    for (const PluginRoutine* o : others) {
+        const PluginRoutine& other = *o;
         if (routineNamesClash(name, other.name)) {
             return head + ": the routine's name \"" + name + "\" clashes with \"" + other.name +
                    "\" of --routine " + other.path + nameAdvice;
@@ -260,9 +339,17 @@ std::string Plugins::refusal(const std::string& path, const std::vector<std::str
     // Room first: once the library is kept, no allocation may fail before it is recorded.
     routines_.reserve(routines_.size() + 1);
     libraries_.reserve(libraries_.size() + 1);
-    routines_.push_back({std::move(name), std::move(label), path, sort});
+    routines_.push_back({std::move(name), std::move(label), path, std::move(sha256), sort});
     libraries_.push_back({library.keep(), file.st_dev, file.st_ino});
     return "";
+}
+
+bool isSha256Hex(const std::string& text) {
+    if (text.size() != 2 * SHA256_DIGEST_SIZE) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 std::string loadPlugins(const std::vector<std::string>& paths,

@@ -26,8 +26,9 @@ struct PluginRoutine {
     // kestrova_label's text, or the name (always the name given with --routine, since two builds
     // of one routine renamed apart would otherwise read the same)
     std::string label;
-    std::string path;   // as --routine gave it
-    SortFunction sort;  // callable while the Plugins that loaded it lives
+    std::string path;    // as --routine gave it
+    std::string sha256;  // of the file that was loaded, 64 lowercase hex digits
+    SortFunction sort;   // callable while the Plugins that loaded it lives
 };
 
 // The loaded plug-ins, in the order they were loaded. Owns the libraries: they are closed, last
@@ -45,15 +46,21 @@ public:
     // refusal, starting "--routine PATH", and nothing is added. Refused: a file that cannot be
     // found or is not a regular file, one without an ELF header, one that is no shared object (a
     // program, an object file) or is built for another processor, word size or byte order (its
-    // ELF header says which), a library dlopen cannot load (its reason follows), one
-    // without kestrova_sort, a name that routineNameProblem refuses, a name that clashes
-    // (routineNamesClash) with one of `builtinNames` or an earlier plug-in, and a file already
-    // loaded, under any path (the same device and inode). `name`, when not empty, is the
+    // ELF header says which), a file that cannot be read, a library dlopen cannot load (its reason
+    // follows), one without kestrova_sort, a name that routineNameProblem refuses, a name that
+    // clashes (routineNamesClash) with one of `builtinNames` or an earlier plug-in, and a file
+    // already loaded, under any path (the same device and inode). The file is opened once: its
+    // checks, its SHA-256 and the loading all read that one file. `name`, when not empty, is the
     // routine's name instead of kestrova_name's, under the same rules.
     std::string load(const std::string& path, const std::vector<std::string>& builtinNames,
                      const std::string& name = {});
 
     const std::vector<PluginRoutine>& routines() const { return routines_; }
+
+    // A library another process loaded (each plug-in may be measured in a process of its own),
+    // under the routine name it took: load refuses the same file and a clashing name as it
+    // refuses those of a library loaded here.
+    void loadedElsewhere(const std::string& path, const std::string& name);
 
 private:
     // load's work: its message, or empty once the routine is added.
@@ -66,8 +73,15 @@ private:
         ino_t inode;
     };
     std::vector<PluginRoutine> routines_;
-    std::vector<Library> libraries_;  // routines_[i] comes from libraries_[i]
+    std::vector<Library> libraries_;          // routines_[i] comes from libraries_[i]
+    std::vector<std::string> loadedThrough_;  // the names dlopen was given, each once
+    // Loaded by another process: the routine (its sort null) and the file.
+    std::vector<PluginRoutine> elsewhere_;
+    std::vector<Library> elsewhereFiles_;
 };
+
+// True when `text` is a SHA-256 as PluginRoutine::sha256 holds it: 64 lowercase hex digits.
+bool isSha256Hex(const std::string& text);
 
 // Loads each path in order into `plugins`; the first refusal ends the loading and is returned
 // (empty when all loaded). The caller stops before any run when it is not empty.

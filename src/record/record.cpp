@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kestrova_version.h"
 #include "routine_name.h"
 #include "statistics.h"
 

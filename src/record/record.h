@@ -22,6 +22,10 @@ struct RecordRoutine {
     std::string label;    // legends' and tables': "Insertion Sort", or the plug-in's name
     int sortIndex = -1;   // its place among the five; -1 for a plug-in
     int threadsLeft = 0;  // threads its turns left running in the measuring process
+    // A plug-in's library: the path --routine gave, and the SHA-256 of the file that was loaded
+    // (64 lowercase hex digits), which names the code exactly. Empty for the five, and in files
+    // that did not keep them.
+    std::string path{}, sha256{};
 };
 
 // The routine as the outputs name it.

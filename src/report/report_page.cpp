@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "bibtex.h"
 #include "markup.h"
 #include "page_common.h"
 #include "units.h"
@@ -26,21 +27,24 @@ void figures(std::string& out, const ReportPage& page) {
                                    ? " Each point is a single batch of sorts, not a median: one "
                                      "interruption can lift it, and there is no range to show."
                                    : "";
+    const std::string note = page.figureNote.empty() ? "" : " " + page.figureNote;
     std::vector<page::View> views;
     if (!page.figureLog.empty())
-        views.push_back(
-            {"log", "Log time axis", &page.figureLog, caption + ", on a log time axis." + single});
+        views.push_back({"log", "Log time axis", &page.figureLog,
+                         caption + ", on a log time axis." + single + note});
     if (!page.figureLinear.empty())
         views.push_back({"linear", "Linear time axis", &page.figureLinear,
-                         caption + ", on a linear time axis from 0." + single});
+                         caption + ", on a linear time axis from 0." + single + note});
     if (!page.figureGrowth.empty())
         views.push_back({"growth", "Time \xC3\xB7 " + page.growthDivisor, &page.figureGrowth,
                          caption + ", each time divided by " + page.growthDivisor +
                              " of its keys: a flat curve grows as " + page.growthDivisor + "." +
-                             single});
+                             single + note});
     if (!page.figureRatio.empty())
         views.push_back({"ratio", page.ratioButton, &page.figureRatio,
-                         page.ratioCaption.empty() ? caption + ", as ratios." : page.ratioCaption});
+                         page.ratioCaption.empty()
+                             ? caption + ", as ratios." + note
+                             : page.ratioCaption + (note.empty() ? "" : "." + note)});
     if (views.empty()) return;
     const std::string opened =
         page.linearFirst && !page.figureLinear.empty() ? "linear" : views[0].id;
@@ -250,6 +254,9 @@ std::string citation(const ReportPage& page) {
     if (!c.processor.empty()) machine += (machine.empty() ? "" : ", ") + c.processor;
     if (!machine.empty()) text += "\non " + machine;
     if (!c.date.empty()) text += "\nrun " + c.date;
+    if (!c.load.empty()) text += "\n" + c.load;
+    for (const ReportCitation::Plugin& p : c.plugins)
+        text += "\nplug-in " + p.name + ": " + p.path + ", SHA-256 " + p.sha256;
     const std::string& command = c.command.empty() ? page.command : c.command;
     if (!command.empty()) text += "\ncommand: " + command;
     return text;
@@ -261,6 +268,10 @@ void cite(std::string& out, const ReportPage& page) {
     element(out, "h2", "Cite as");
     element(out, "p", "Measured with:");
     out += "<pre>" + escapeMarkup(citation(page)) + "</pre>\n";
+    element(out, "p", "As a BibTeX entry:");
+    ReportCitation entry = page.citation;
+    if (entry.command.empty()) entry.command = page.command;
+    out += "<pre><code>" + escapeMarkup(bibtexEntry(entry)) + "</code></pre>\n";
     out += "</section>\n";
 }
 

@@ -51,14 +51,23 @@ struct ReportFact {
     std::string label, text;
 };
 
-// What a reader needs to cite the run: the program, the machine and the command.
+// What a reader needs to cite the run: the program, the machine, the command, the code of any
+// plug-in, and how much other work disturbed the run.
 struct ReportCitation {
-    std::string program, version;  // "kestrova-batch", "0.3.0"
+    std::string program, version;  // "kestrova-batch", "0.3.0 (commit 2eac4b3)"
     std::string compiler;          // "GCC 12.2.0, release build"
     std::string os, kernel;        // "Debian GNU/Linux 12 (bookworm)", "Linux 6.1.0-18-amd64"
     std::string processor;         // "Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz"
     std::string date;              // when the run was made: "2025-01-31 12:00"
     std::string command;           // empty: ReportPage::command
+    // "other work disturbed 2 of 50 points (3 % of the measured time); 4 turns run again"
+    std::string load{};
+    // Each plug-in: its name, its library's path as given and the file's SHA-256.
+    struct Plugin {
+        std::string name, path, sha256;
+    };
+    std::vector<Plugin> plugins{};
+    std::string title{};  // what was measured, for the BibTeX title: "Time per sort of random keys"
 };
 
 struct ReportPage {
@@ -75,6 +84,9 @@ struct ReportPage {
     std::string growthDivisor = "n log n";
     // Each point is one batch (the default method): the figure says so under it.
     bool singleBatch = false;
+    // What the figures' marks and names mean, said after every caption: the dashed cache lines,
+    // which Shell sort this is. Empty: nothing.
+    std::string figureNote;
     // The ratio view as a fourth button (the figure library's ValueKind::ratio, as an <svg>
     // element): each routine's time over a reference routine's. Empty: no ratio view.
     // `ratioButton` names its button, `ratioCaption` is its whole caption ("Each routine's time

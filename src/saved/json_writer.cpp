@@ -129,6 +129,13 @@ Json contextJson(const RunRecord& r) {
         if (routine.threadsLeft > 0) left[routine.name] = routine.threadsLeft;
     }
     if (!left.empty()) c["threads_left"] = left;
+    // Which code each plug-in was: its path as given and its library's SHA-256.
+    Json libraries = Json::object();
+    for (const RecordRoutine& routine : r.routines) {
+        if (routine.sortIndex < 0 && !routine.sha256.empty())
+            libraries[routine.name] = {{"path", routine.path}, {"sha256", routine.sha256}};
+    }
+    if (!libraries.empty()) c["plugin_libraries"] = libraries;
     c["malloc_keeps_freed_memory"] = r.mallocKeepsFreedMemory;
     return c;
 }

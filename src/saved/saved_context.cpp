@@ -179,6 +179,19 @@ void readContext(const Json& json, RunRecord& r) {
                 integer(left, item.key().c_str(), "the context's \"threads_left\"", 0, INT_MAX));
         }
     });
+    optional(c, "plugin_libraries", [&] {
+        const std::string whose = "the context's \"plugin_libraries\"";
+        const Json& libraries = c["plugin_libraries"];
+        if (!libraries.is_object()) refuse(whose + " is not an object");
+        for (const auto& item : libraries.items()) {
+            const int i = r.routineIndex(item.key());
+            if (i < 0 || r.routines[i].sortIndex >= 0)
+                refuse(whose + " names no plug-in of the run");
+            if (!item.value().is_object()) refuse(whose + " holds something that is not an object");
+            r.routines[i].path = text(item.value(), "path", whose);
+            r.routines[i].sha256 = text(item.value(), "sha256", whose);
+        }
+    });
     checkInputs(r);
 }
 

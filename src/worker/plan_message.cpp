@@ -13,7 +13,7 @@ std::string encodePlan(const PlanMessage& m) {
     w.i32(static_cast<int>(p.spacing)).i32(static_cast<int>(p.method)).i32(p.batches);
     w.i32(p.counts ? 1 : 0).i32(p.checkResults ? 1 : 0).f64(p.warmUp).i32(p.calibrate ? 1 : 0);
     w.i32(p.kernelEvidence ? 1 : 0);
-    w.i32(m.quiet ? 1 : 0).i32(m.progressBar ? 1 : 0).f64(m.turnLimit);
+    w.i32(m.quiet ? 1 : 0).i32(m.progressBar ? 1 : 0).f64(m.turnLimit).i32(m.cell ? 1 : 0);
     w.u32(static_cast<std::uint32_t>(m.chosen.size()));
     for (int index : m.chosen)
         w.i32(index);
@@ -42,6 +42,7 @@ bool decodePlan(MessageReader& r, PlanMessage& m) {
     m.quiet = r.i32() != 0;
     m.progressBar = r.i32() != 0;
     m.turnLimit = r.f64();
+    m.cell = r.i32() != 0;
     const std::uint32_t count = r.u32();
     m.chosen.clear();
     for (std::uint32_t i = 0; i < count && r.intact(); ++i)

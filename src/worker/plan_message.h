@@ -19,6 +19,9 @@ struct PlanMessage {
     // --turn-limit in seconds (0: none). kestrova-batch times the worker's silences by its own
     // clock, so with a limit the worker sends every turn as it ends instead of holding them.
     double turnLimit = 0;
+    // The worker is one of several cells: it sorts only what kestrova-batch asks, one command
+    // at a time, instead of running the plan on its own.
+    bool cell = false;
 };
 
 std::string encodePlan(const PlanMessage& message);

@@ -96,4 +96,16 @@ bool MessageStream::next(MessageReader& message, bool& broken) {
     return true;
 }
 
+std::string encodeCommand(CellCommand command, int routine, int k, int batch, int reps,
+                          std::uint32_t seed) {
+    return MessageWriter(MessageType::command)
+        .i32(static_cast<std::int32_t>(command))
+        .i32(routine)
+        .i32(k)
+        .i32(batch)
+        .i32(reps)
+        .u32(seed)
+        .bytes();
+}
+
 }  // namespace kestrova

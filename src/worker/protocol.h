@@ -30,7 +30,24 @@ enum class MessageType : std::uint8_t {
     ended,        // the run's end; the worker exits after it
     // main -> worker
     plan = 64,  // the run to measure
+    command,    // a cell's next piece of work (CellCommand), answered by one message
 };
+
+// What kestrova-batch asks of a cell, and the message that answers it: started, a turn (an
+// untimed one for a warm-up), calibrated or count; or wrongResult or stopped instead.
+enum class CellCommand : std::int32_t {
+    begin,      // make the keys from the seed
+    warmUp,     // an untimed turn
+    careful,    // a careful run's turn, run again while disturbed
+    plain,      // a turn of the size-by-size method
+    calibrate,  // a round's calibration turn
+    count,      // a counting twin's tally
+};
+
+// A command message: the work, and its routine, size index, round, copies and seed where it has
+// them.
+std::string encodeCommand(CellCommand command, int routine, int k, int batch, int reps,
+                          std::uint32_t seed);
 
 // A message's payload being written.
 class MessageWriter {

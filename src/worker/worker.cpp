@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "routine_name.h"
 #include "turn.h"
 #include "worker_process.h"
 
@@ -81,7 +82,8 @@ Worker::~Worker() {
 }
 
 bool Worker::start(const std::vector<PluginChoice>& plugins, const std::vector<double>* givenKeys,
-                   std::string& problem) {
+                   std::string& problem, int firstPlugin,
+                   const std::vector<PluginChoice>& loadedElsewhere) {
     plugins_ = plugins;
     now_ = mapWorkerNow();
     int up[2], down[2];
@@ -97,23 +99,21 @@ bool Worker::start(const std::vector<PluginChoice>& plugins, const std::vector<d
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t parent = getpid();
-    pid_ = fork();
+    WorkerSetup setup;
+    setup.toMain = up[1];
+    setup.fromMain = down[0];
+    setup.parent = getpid();
+    setup.now = now_;
+    setup.plugins = plugins;
+    setup.givenKeys = givenKeys;
+    setup.firstPlugin = firstPlugin;
+    setup.loadedElsewhere = loadedElsewhere;
+    pid_ = launchWorker(setup);
     if (pid_ < 0) {
         problem = std::string("cannot start the worker process: ") + std::strerror(errno);
         for (int fd : {up[0], up[1], down[0], down[1]})
             close(fd);
         return false;
-    }
-    if (pid_ == 0) {
-        WorkerSetup setup;
-        setup.toMain = up[1];
-        setup.fromMain = down[0];
-        setup.parent = parent;
-        setup.now = now_;
-        setup.plugins = plugins;
-        setup.givenKeys = givenKeys;
-        workerMain(setup);
     }
     // Here too, so that the group exists before anything could be left in it: the worker's own
     // call may come later.
@@ -131,8 +131,46 @@ bool Worker::start(const std::vector<PluginChoice>& plugins, const std::vector<d
 
 void Worker::killGroup() {
     // The worker leads its group: a copy it made, a raw clone() that skipped every fork handler
-    // included, is in it and would otherwise outlive the run holding the pipe.
-    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    // included, is in it and would otherwise outlive the run holding the pipe. A stopped
+    // process dies of SIGKILL too; the SIGCONT is for any that waits on a stop to end.
+    if (pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(-pid_, SIGCONT);
+    }
+}
+
+bool Worker::pause(std::string& problem) {
+    if (reaped_) {
+        problem = howItEnded();
+        return false;
+    }
+    // The group, and the worker itself should a plug-in have moved it to another group.
+    ::kill(-pid_, SIGSTOP);
+    ::kill(pid_, SIGSTOP);
+    // The kernel reports the stop once every thread of the worker has stopped.
+    int status = 0;
+    for (;;) {
+        const pid_t got = waitpid(pid_, &status, WUNTRACED);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == pid_ && WIFSTOPPED(status)) return true;
+        if (got == pid_) {
+            rawStatus_ = status;
+            reaped_ = true;
+        }
+        break;
+    }
+    problem = howItEnded();
+    return false;
+}
+
+void Worker::resume() {
+    if (reaped_ || pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(-pid_, SIGCONT);
+}
+
+bool Worker::measuring() const {
+    return cell_ ? answering_ : check_ && check_->measuring();
 }
 
 bool Worker::workerEnded() {
@@ -183,6 +221,10 @@ std::string Worker::howItEnded() {
                routine < static_cast<int>(routineNames_.size())) {
         who = routineNames_[routine];
         when = " while it sorted " + std::to_string(size) + " keys";
+    } else if (!holds_.empty()) {
+        // Nothing but the routine's own code runs in its cell: a thread it left, or a handler.
+        who = holds_;
+        when = " between its turns";
     } else {
         who = "the worker process";
         when = " between turns";
@@ -255,12 +297,12 @@ bool Worker::receive(MessageReader& message, std::string& problem) {
         int timeout = -1;
         // Without a descriptor for the process its end is noticed by looking, often enough.
         if (pidfd_ < 0) timeout = 100;
-        if (turnLimit_ > 0 && check_ && check_->measuring()) {
+        if (turnLimit_ > 0 && measuring()) {
             // This process's own clock, from the last message: the shared record is the
             // worker's to write, and a plug-in could make a turn look idle or young. A careful
             // run's warm-up sends nothing until its end, which comes within the warm-up's time
             // and one more turn.
-            const double allowed = turnLimit_ + (check_->warmingUp() ? warmUp_ : 0);
+            const double allowed = turnLimit_ + (!cell_ && check_->warmingUp() ? warmUp_ : 0);
             const double elapsed = (nowNs - lastHeardNs_) * 1e-9;
             if (elapsed > allowed) {
                 // The record only names the routine, as far as it can.
@@ -280,7 +322,7 @@ bool Worker::receive(MessageReader& message, std::string& problem) {
             timeout = static_cast<int>(std::ceil(std::min(allowed - elapsed, 0.1) * 1000));
         }
         if (interruptRequested && stopAskedNs_ == 0) stopAskedNs_ = nowNs;
-        if (stopAskedNs_ != 0 && check_ && check_->measuring()) {
+        if (stopAskedNs_ != 0 && measuring()) {
             // The worker stops after the sort in progress: one that never ends must not keep
             // the program waiting.
             const double grace = turnLimit_ > 0 ? turnLimit_ : stopGrace;
@@ -327,13 +369,19 @@ bool Worker::awaitPlugins(std::vector<std::string>& names, std::vector<std::stri
     }
     names.clear();
     labels.clear();
+    pluginHashes_.clear();
     const std::uint32_t count = message.u32();
     for (std::uint32_t i = 0; i < count && message.intact(); ++i) {
         names.push_back(message.text());
         labels.push_back(message.text());
+        pluginHashes_.push_back(message.text());
     }
     std::string what =
         message.intact() ? helloProblem(names, labels, plugins_) : "plug-in names cut short";
+    for (const std::string& hash : pluginHashes_) {
+        if (what.empty() && !isSha256Hex(hash))
+            what = "a plug-in hash \"" + printableName(hash) + "\"";
+    }
     if (!what.empty()) {
         problem = forged(what);
         return false;
@@ -462,6 +510,33 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
             return false;
         }
     }
+}
+
+bool Worker::sendPlan(const PlanMessage& plan, const std::vector<std::string>& routineNames,
+                      std::string& problem) {
+    routineNames_ = routineNames;
+    turnLimit_ = plan.turnLimit;
+    cell_ = true;
+    if (!writeAll(toWorker_, encodePlan(plan))) {
+        problem = howItEnded();
+        return false;
+    }
+    return true;
+}
+
+bool Worker::ask(const std::string& command, MessageReader& answer, std::string& problem,
+                 bool timed) {
+    if (reaped_ || !writeAll(toWorker_, command)) {
+        problem = howItEnded();
+        return false;
+    }
+    // A stop asked for while the turn was being handed over reached the cell that had it.
+    if (interruptRequested) ::kill(pid_, SIGUSR1);
+    lastHeardNs_ = steadyNanoseconds();
+    answering_ = timed;
+    const bool heard = receive(answer, problem);
+    answering_ = false;
+    return heard;
 }
 
 }  // namespace kestrova

@@ -1,5 +1,6 @@
 // kestrova-batch's side of the worker process: starts it, hears which plug-ins it loaded, sends
-// it the plan, replays what it measured into a sink, and watches it. When the worker dies (a
+// it the plan, replays what it measured into a sink (or, for a cell, asks it for one piece of work
+// at a time and stops it between them), and watches it. When the worker dies (a
 // signal, exit, a stack overflow, the out-of-memory killer), a turn outlasts the turn limit or a
 // message is one no run can send, one line names the routine and the size it was at, and the run
 // counts for nothing. The worker's end is watched through its process, not its pipe (a copy a
@@ -29,10 +30,12 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     // Starts the worker, which loads `plugins` at once; `givenKeys` (may be null) is the
-    // user's keys, which the worker takes with it. False with the line that says why it cannot
+    // user's keys, which the worker takes with it. A cell (Cells) loads one --routine, number
+    // `firstPlugin`, beside those `loadedElsewhere`. False with the line that says why it cannot
     // start.
     bool start(const std::vector<PluginChoice>& plugins, const std::vector<double>* givenKeys,
-               std::string& problem);
+               std::string& problem, int firstPlugin = 0,
+               const std::vector<PluginChoice>& loadedElsewhere = {});
 
     // The plug-ins' names and labels in load order, once the worker has loaded them. False with
     // the line that says why not, and the status to end with: 2 when a library cannot serve, 1
@@ -47,6 +50,31 @@ public:
     // it sent that no run can (the run is then worth nothing).
     bool run(const PlanMessage& plan, const std::vector<std::string>& routineNames, RunSink& sink,
              RunEnd& end, std::string& problem);
+
+    // A cell's side of a run (plan.cell): the plan sent, then each command answered by one
+    // message, which `ask` returns unread. The turn limit bounds every answer; a stop asked for
+    // is given as long to come. False with the line that says how the cell died or that it
+    // outlasted the limit (or, with stopNotice, that it did not stop).
+    bool sendPlan(const PlanMessage& plan, const std::vector<std::string>& routineNames,
+                  std::string& problem);
+    // `timed`: the turn limit bounds the answer (not the making of the keys, which no routine
+    // runs in).
+    bool ask(const std::string& command, MessageReader& answer, std::string& problem,
+             bool timed = true);
+    // The line that ends a run for a message no run sends: `what` follows "the worker sent".
+    // The worker is ended.
+    std::string forged(const std::string& what);
+    // The routine a cell holds, named when the cell dies between its turns.
+    void holds(const std::string& routine) { holds_ = routine; }
+    // Stops every process of the worker's group (SIGSTOP), and waits until the worker itself
+    // has: nothing of it runs until `resume`. False with the line that says how it ended, when it
+    // had.
+    bool pause(std::string& problem);
+    void resume();
+
+    // The SHA-256 of each plug-in's library as the worker loaded it, in load order, once
+    // awaitPlugins has returned true.
+    const std::vector<std::string>& pluginHashes() const { return pluginHashes_; }
 
     pid_t pid() const { return pid_; }
     // Whether the worker's allocator kept freed memory during the run (careful runs ask it to).
@@ -71,8 +99,8 @@ private:
     bool workerEnded();
     // The worker's end, reaped, in one line; empty when it ended as it should.
     std::string howItEnded();
-    // The line that ends a run for a message no run sends: `what` follows "the worker sent".
-    std::string forged(const std::string& what);
+    // Whether the worker is measuring now: a turn limit and a stop's grace count.
+    bool measuring() const;
     // Ends the worker (SIGKILL, unless `gently` and it ends within the grace on its own), reaps
     // it, then every process left in its group.
     void finish(bool gently = false);
@@ -86,6 +114,7 @@ private:
     MessageStream stream_;
     std::unique_ptr<MessageCheck> check_;
     std::vector<PluginChoice> plugins_;
+    std::vector<std::string> pluginHashes_;
     std::vector<std::string> routineNames_;
     double turnLimit_ = 0;
     double warmUp_ = 0;
@@ -95,6 +124,9 @@ private:
     bool reaped_ = false;
     bool mallocKept_ = false;
     int rawStatus_ = 0;
+    bool cell_ = false;       // answers commands (sendPlan) instead of running the plan
+    bool answering_ = false;  // a cell's answer is awaited
+    std::string holds_;
 };
 
 }  // namespace kestrova

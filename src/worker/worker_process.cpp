@@ -11,11 +11,15 @@
 
 #include <cstdio>
 
+#include <new>
+
+#include "local_turns.h"
 #include "pipe_sink.h"
 #include "plan_message.h"
 #include "plugins.h"
 #include "protocol.h"
 #include "run_loop.h"
+#include "sizes.h"
 #include "turn.h"
 
 namespace kestrova {
@@ -64,9 +68,9 @@ void ownDescriptors(int keepA, int keepB) {
     close_range(static_cast<unsigned>(high + 1), ~0u, 0);
 }
 
-// Reads one whole message from `fd`; false when the other end is gone or sends no message.
-bool receive(int fd, MessageReader& message) {
-    MessageStream stream;
+// Reads one whole message from `fd` through `stream`, which keeps what follows it; false when the
+// other end is gone or sends no message.
+bool receive(int fd, MessageStream& stream, MessageReader& message) {
     char chunk[4096];
     for (;;) {
         bool broken = false;
@@ -91,7 +95,81 @@ void endForkedCopy() {
     _exit(0);
 }
 
+// A cell's life once it has the plan: each command kestrova-batch sends is done and answered,
+// until the pipe ends. What goes wrong in a turn is its answer, as it would end a run.
+[[noreturn]] void serveCommands(const RunPlan& plan, PipeSink& sink, int fromMain,
+                                MessageStream& stream) {
+    const std::vector<int> sizes =
+        plannedSizes(plan.spacing, plan.inputs.lower, plan.inputs.upper, plan.inputs.points);
+    LocalTurns turns(plan, sink);
+    bool begun = false;
+    for (;;) {
+        // A cell is killed, not left, when the run ends: what a plug-in printed is written now.
+        std::fflush(stdout);
+        MessageReader m(MessageType::command, {});
+        if (!receive(fromMain, stream, m) || m.type() != MessageType::command) leave();
+        const auto command = static_cast<CellCommand>(m.i32());
+        const int i = m.i32(), k = m.i32(), batch = m.i32(), reps = m.i32();
+        const std::uint32_t seed = m.u32();
+        const bool known =
+            i >= 0 && i < static_cast<int>(plan.routines.size()) &&
+            (plan.routines[i].builtin() != nullptr || plan.routines[i].pluginSort != nullptr);
+        const bool sized = k >= 0 && k < static_cast<int>(sizes.size());
+        // kestrova-batch sends nothing else; a command that makes no sense ends the cell.
+        if (!m.intact() || (command != CellCommand::begin && !begun) ||
+            (command != CellCommand::begin && command != CellCommand::calibrate &&
+             (!known || !sized)))
+            leave();
+        try {
+            switch (command) {
+                case CellCommand::begin:
+                    turns.begin(seed, sizes);
+                    begun = true;
+                    sink.started(seed, sizes);
+                    break;
+                case CellCommand::warmUp: {
+                    turns.warmUp(i, k);
+                    MeasuredTurn done;
+                    done.routine = i;
+                    done.size = k;
+                    sink.turnMeasured(done);
+                    break;
+                }
+                case CellCommand::careful:
+                    sink.turnMeasured(turns.careful(i, k, batch));
+                    break;
+                case CellCommand::plain:
+                    sink.turnMeasured(turns.plain(i, k, reps));
+                    break;
+                case CellCommand::calibrate: {
+                    const SortTimes c = turns.calibrate(batch);
+                    sink.calibrated(batch, c.wallNs, c.cpuNs, c.evidence);
+                    break;
+                }
+                case CellCommand::count:
+                    sink.countMeasured(i, k, turns.count(i, k));
+                    break;
+                default:
+                    leave();
+            }
+        } catch (const std::bad_alloc&) {
+            sink.stopped({RunEnd::outOfMemory, 0, 0, plan.method == Method::shuffledRounds});
+        } catch (const Interrupted&) {
+            sink.stopped({RunEnd::interrupted, 0, 0, plan.method == Method::shuffledRounds});
+        } catch (const WrongResult& wrong) {
+            sink.wrongResult(wrong.what);
+        }
+        sink.flush();
+    }
+}
+
 }  // namespace
+
+pid_t launchWorker(const WorkerSetup& setup) {
+    const pid_t pid = fork();
+    if (pid == 0) workerMain(setup);
+    return pid;
+}
 
 void workerMain(const WorkerSetup& setup) {
     // A group of its own, which kestrova-batch sets too (whichever comes first): every copy of the
@@ -111,10 +189,15 @@ void workerMain(const WorkerSetup& setup) {
     PipeSink sink(setup.toMain, *setup.now);
     sink.keepLocale(plain);
     Plugins plugins;
+    for (const PluginChoice& other : setup.loadedElsewhere)
+        plugins.loadedElsewhere(other.path, other.name);
     std::vector<Routine> all = builtinRoutines();
     std::vector<std::string> builtinNames;
     for (const Routine& r : all)
         builtinNames.push_back(r.name);
+    // The plug-ins another cell holds keep their places, with nothing to call.
+    for (int other = 0; other < setup.firstPlugin; ++other)
+        all.push_back(Routine{});
     for (std::size_t i = 0; i < setup.plugins.size(); ++i) {
         setup.now->set(WorkerPhase::loading, static_cast<int>(i), 0);
         const std::string refusal =
@@ -129,24 +212,30 @@ void workerMain(const WorkerSetup& setup) {
     MessageWriter hello(MessageType::hello);
     hello.u32(static_cast<std::uint32_t>(plugins.routines().size()));
     for (const PluginRoutine& plugin : plugins.routines()) {
-        hello.text(plugin.name).text(plugin.label);
+        hello.text(plugin.name).text(plugin.label).text(plugin.sha256);
         all.push_back(pluginRoutine(plugin.name, plugin.sort, plugin.label));
     }
     sink.send(hello.bytes());
 
     MessageReader message(MessageType::plan, {});
+    MessageStream stream;
     PlanMessage planned;
-    if (!receive(setup.fromMain, message) || !decodePlan(message, planned)) leave();
+    if (!receive(setup.fromMain, stream, message) || !decodePlan(message, planned)) leave();
     RunPlan& plan = planned.plan;
     plan.routines.clear();
     for (int index : planned.chosen) {
+        // In a cell, a routine another cell holds: kestrova-batch never asks for its turn here.
+        if (planned.cell && index >= static_cast<int>(all.size())) {
+            plan.routines.push_back(Routine{});
+            continue;
+        }
         if (index < 0 || index >= static_cast<int>(all.size())) leave();
         plan.routines.push_back(all[index]);
     }
     plan.givenKeys = setup.givenKeys;
     plan.progress = planned.quiet ? nullptr : stderr;
     plan.progressBar = planned.progressBar;
-    sink.sendEachTurn(planned.turnLimit > 0);
+    sink.sendEachTurn(planned.turnLimit > 0 || planned.cell);
     if (plan.method == Method::shuffledRounds) {
         // Freed blocks stay with the allocator instead of going back to the system, so a
         // routine's copies and merge sort's halves reuse pages that are already mapped: no page
@@ -154,6 +243,7 @@ void workerMain(const WorkerSetup& setup) {
         sink.allocatorKeepsFreedMemory(mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 &&
                                        mallopt(M_TRIM_THRESHOLD, -1) == 1);
     }
+    if (planned.cell) serveCommands(plan, sink, setup.fromMain, stream);
     Console console(stderr, !planned.quiet);
     RunLoop loop(plan, console, sink);
     const RunEnd end = loop.run();

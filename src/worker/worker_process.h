@@ -4,6 +4,8 @@
 // keeps the C locale for itself whatever a plug-in sets.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,9 +18,18 @@ struct WorkerSetup {
     int toMain = -1, fromMain = -1;  // the two pipes' ends the worker keeps
     int parent = 0;                  // kestrova-batch's process id
     WorkerNow* now = nullptr;
-    std::vector<PluginChoice> plugins;               // --routine, in order
+    std::vector<PluginChoice> plugins;               // the --routine this worker loads, in order
     const std::vector<double>* givenKeys = nullptr;  // --keys, read by kestrova-batch
+    // A cell's plug-in is --routine number `firstPlugin` (0 for a worker that loads them all),
+    // and the plug-ins loaded by the cells before it are `loadedElsewhere`, with the names they
+    // took: no name may clash with theirs, and no library be loaded twice.
+    int firstPlugin = 0;
+    std::vector<PluginChoice> loadedElsewhere;
 };
+
+// Starts a worker process that lives by `setup` (workerMain); its process id, or -1 with errno
+// set. The one place a worker is made: what runs it could be changed here alone.
+pid_t launchWorker(const WorkerSetup& setup);
 
 // The worker's life after the fork: never returns. Its signals, descriptors and locale are made
 // its own first; then it loads the plug-ins and says their names (or why one cannot serve),

@@ -1,5 +1,6 @@
 // kestrova-batch with routines of the user's own (--routine), every key order, and key files.
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,20 @@ TEST(Plugins, TwoBuildsOfOneRoutineRunSideBySideUnderNamesOfTheirOwn) {
     // would otherwise read "Heap Sort".
     EXPECT_FALSE(json["context"].contains("routine_labels")) << json["context"];
     EXPECT_NE(json["context"]["command"].get<std::string>().find(copy + "=old"), std::string::npos);
+    // Each by its path as given and the hash anyone can check the file against; the two files
+    // hold the same code, and say so. A replot keeps them.
+    FILE* sum = popen(("sha256sum '" + heapSort + "'").c_str(), "r");
+    ASSERT_NE(sum, nullptr);
+    char digest[65] = {};
+    ASSERT_EQ(std::fscanf(sum, "%64s", digest), 1);
+    pclose(sum);
+    const Json libraries = {{"new", {{"path", heapSort}, {"sha256", digest}}},
+                            {"old", {{"path", copy}, {"sha256", digest}}}};
+    EXPECT_EQ(json["context"]["plugin_libraries"], libraries);
+    ASSERT_EQ(runProgram(folder, {"--replot", "t.json", "--json", "again.json", "--quiet"}).status,
+              0);
+    EXPECT_EQ(Json::parse(readText(folder.path("again.json")))["context"]["plugin_libraries"],
+              libraries);
 
     SCOPED_TRACE("a name the rule refuses");
     expectOneLine(runProgram(folder, with(small, {"--seed", "1", "--routine", heapSort + "=a b",

@@ -8,10 +8,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "key_source.h"
+#include "keys.h"
 #include "program.h"
+#include "sizes.h"
 
 namespace {
 
@@ -141,6 +146,80 @@ bool processGone(pid_t pid) {
     return false;
 }
 
+// A thread a plug-in left crashes its cell whenever the scheduler runs it: inside the routine's
+// turn or between its turns. Either way the cell is the routine's alone, so the line names it.
+TEST(Worker, ACellThatDiesIsNamedByItsRoutineWhenEverItDies) {
+    for (const char* method : {"size by size", "careful"}) {
+        SCOPED_TRACE(method);
+        Folder folder;
+        Args args = smallRun("crashlater", {"--csv", "t.csv"});
+        // One sort a turn: the crash comes after the first turn, or in the second at the latest.
+        *(std::find(args.begin(), args.end(), "--iterations") + 1) = "1";
+        if (std::string(method) == "careful")
+            args.insert(args.end(), {"--careful", "--batches", "2"});
+        const Outcome o = runProgram(folder, args);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(
+            countLines(o.err, "kestrova-batch: crashlaterSort ended the worker with SIGSEGV "), 1)
+            << o.err;
+        EXPECT_EQ(countLines(o.err, "kestrova-batch: "), 1) << o.err;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{});
+    }
+}
+
+// The process ids of `pid`'s children.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::vector<pid_t> children;
+    for (const std::string& word :
+         split(readText("/proc/" + id + "/task/" + id + "/children"), ' '))
+        if (!word.empty()) children.push_back(static_cast<pid_t>(std::atoi(word.c_str())));
+    return children;
+}
+
+// Every cell ends with the run, however it ends: stopped cells (the spinning plug-in's, while the
+// others sort) as well as the one sorting, and with them whatever their groups hold.
+TEST(Worker, AStopOrAnEndOfTheProgramEndsEveryCell) {
+    struct Case {
+        int number;
+        const char* name;
+        int status;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {SIGINT, "SIGINT: the complete sizes are kept", 130, {"t.csv"}},
+        {SIGTERM, "SIGTERM: the same", 143, {"t.csv"}},
+        {SIGHUP, "SIGHUP: ended at once", 129, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        // Reversed keys keep the insertion sorts quadratic: long enough to stop on any machine.
+        const Args args = {"--order",    "reversed",
+                           "--lower",    "0",
+                           "--upper",    "40000",
+                           "--points",   "5",
+                           "--seed",     "2",
+                           "--routine",  hostile("leftover"),
+                           "--routine",  std::string(KESTROVA_PLUGIN_DIR) + "/libgood_sort.so",
+                           "--routines", "leftoverSort,goodSort,insertionSort",
+                           "--csv",      "t.csv"};
+        Program program(folder, args);
+        // Size 0 is complete when the next one starts.
+        ASSERT_TRUE(program.awaitStderr("Sorting", 2)) << readText(folder.stderrPath());
+        const std::vector<pid_t> cells = childrenOf(program.pid());
+        EXPECT_EQ(cells.size(), 3u) << "the five's cell and one for each plug-in";
+        kill(program.pid(), c.number);
+        EXPECT_EQ(program.wait(), c.status) << readText(folder.stderrPath());
+        for (const pid_t cell : cells) {
+            const bool gone = processGone(cell);
+            if (!gone) kill(cell, SIGKILL);
+            EXPECT_TRUE(gone) << "cell " << cell << " outlived the run";
+        }
+        EXPECT_EQ(folder.names(), c.files);
+    }
+}
+
 // A plug-in finds the worker's pipe among its descriptors and writes well-formed messages into
 // it: each is weighed against the plan before it reaches the record, and the first that no run
 // could send ends the run with one line naming the routine that was running, nothing written.
@@ -153,6 +232,8 @@ TEST(Worker, AMessageNoRunCanSendEndsTheRunAndNamesWhoMayHaveWrittenIt) {
         {"forgeturn", "a turn of routine 100000 of 2"},
         {"forgesize", "a turn at size index 11 of 3"},
         {"forgeended", "the run's end after 0 of its "},
+        // Well-formed and within the plan, but not the turn its cell was asked for.
+        {"forgeother", "a turn of routine 1 at size index 0 in round 0 where routine 0's at size "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -382,6 +463,12 @@ TEST(Worker, TheWorkerHoldsNoOutputFileAndNoDescriptorOfTheCaller) {
     int descriptors = 0;
     for (const std::string& line : split(o.err, '\n')) {
         if (line.rfind("descriptor ", 0) != 0) continue;
+        // The library being loaded, read through a descriptor of its own while dlopen loads it,
+        // so that the file hashed is the file loaded.
+        if (line.size() > hostile("fds").size() &&
+            line.compare(line.size() - hostile("fds").size(), std::string::npos, hostile("fds")) ==
+                0)
+            continue;
         ++descriptors;
         EXPECT_EQ(line.find(folder.work()), std::string::npos) << line;
     }
@@ -430,32 +517,144 @@ TEST(Worker, ARoutineThatWaitsIsSaidToInTheSummary) {
     EXPECT_EQ(countLines(o.err, "quickSort waited"), 0) << o.err;
 }
 
-// A thread a plug-in forgot spins in the measuring process while the other routines sort: the
-// process's CPU clock counts it as theirs, so the clocks alone could not see it. The kernel's
-// accounts do: every turn knows it was there, and the summary names who left it.
-TEST(Worker, AThreadLeftSpinningIsNamedAndEveryTurnKnowsItWasThere) {
-    Folder folder;
-    const Outcome o = runProgram(
-        folder, {"--lower", "20000", "--upper", "40000", "--points", "2", "--seed", "4", "--quiet",
-                 "--careful", "--batches", "3", "--routine", hostile("leftover"), "--routines",
-                 "leftoverSort,quickSort", "--json", "t.json"});
-    ASSERT_TRUE(endedWith(o, 0));
-    EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"), 1)
-        << o.err;
-    EXPECT_EQ(countLines(o.err, " waited: "), 0) << o.err;
-    const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
-    EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
-    // Every one of quick sort's batches knows the thread was there when its turn began; whether
-    // it ran beside a given turn is the scheduler's choice (the kernel probe's and the judgement's
-    // own tests pin that down).
-    int batches = 0;
-    for (const nlohmann::json& e : json["benchmarks"]) {
-        if (e["routine"] != "quickSort" || e["run_type"] != "iteration") continue;
-        EXPECT_EQ(e["other_threads"], 1) << e;
-        EXPECT_GE(e["other_threads_time"].get<double>(), 0) << e;
-        ++batches;
+// "n hash" for keys[0, n), as the records fixture writes it: FNV-1a over the keys' bytes.
+std::string keyLine(const std::vector<double>& keys) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(keys.data());
+    for (std::size_t i = 0; i < keys.size() * sizeof(double); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    char line[48];
+    std::snprintf(line, sizeof line, "%zu %016llx", keys.size(),
+                  static_cast<unsigned long long>(hash));
+    return line;
+}
+
+// A plug-in in a cell of its own sorts exactly the keys the run loop makes for its turns in one
+// process, from the same seed: every copy of every size and round, and nothing else (a warm-up
+// and a rerun sort a round's keys again).
+TEST(Worker, APluginsCellSortsTheKeysOfItsTurns) {
+    struct Case {
+        const char* name;
+        const char* order;
+        kestrova::KeyOrder keyOrder;
+        bool careful;
+    };
+    const Case cases[] = {
+        {"careful, fresh random keys", "random", kestrova::KeyOrder::random, true},
+        {"careful, fresh nearly sorted keys", "nearly-sorted", kestrova::KeyOrder::nearlySorted,
+         true},
+        {"size by size, the key file's prefixes", "random", kestrova::KeyOrder::random, false},
+        {"careful, a size's own keys", "organ-pipe", kestrova::KeyOrder::organPipe, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        Args args = {"--lower",
+                     "100",
+                     "--upper",
+                     "400",
+                     "--points",
+                     "4",
+                     "--seed",
+                     "7",
+                     "--quiet",
+                     "--order",
+                     c.order,
+                     "--iterations",
+                     "3",
+                     "--routine",
+                     hostile("records"),
+                     "--routines",
+                     "recordsSort,quickSort",
+                     "--csv",
+                     "t.csv"};
+        if (c.careful) args.insert(args.end(), {"--careful", "--batches", "3"});
+        Launch launch;
+        launch.environment = {"KESTROVA_TEST_KEYS=" + folder.beside("keys")};
+        ASSERT_TRUE(endedWith(runProgram(folder, args, launch), 0));
+
+        kestrova::RunInputs inputs;
+        inputs.lower = 100;
+        inputs.upper = 400;
+        inputs.points = 4;
+        inputs.iterations = 3;
+        inputs.order = c.keyOrder;
+        inputs.seed = 7;
+        const std::vector<int> sizes =
+            kestrova::plannedSizes(kestrova::Spacing::linear, 100, 400, 4);
+        const kestrova::KeyFileRelease release;
+        kestrova::makeKeyFile(c.keyOrder, 400, 7);
+        kestrova::KeySource keys(inputs, 7, nullptr, c.careful, sizes, 3);
+        std::set<std::string> expected;
+        for (int k = 0; k < static_cast<int>(sizes.size()); ++k) {
+            for (int b = 0; b < (c.careful ? 3 : 1); ++b) {
+                for (int r = 0; r < 3; ++r)
+                    expected.insert(keyLine(keys.input(k, b, r)));
+            }
+        }
+        std::set<std::string> sorted;
+        for (const std::string& line : split(readText(folder.beside("keys")), '\n')) {
+            if (!line.empty()) sorted.insert(line);
+        }
+        EXPECT_EQ(sorted, expected);
     }
-    EXPECT_EQ(batches, 6);
+}
+
+// A thread a plug-in forgot spins in its cell for the rest of the run. The cell is stopped while
+// any other routine sorts, so that routine's turns have the processor and their process to
+// themselves: no other thread in their kernel accounts, and every thread of the stopped cell in
+// state T whenever another plug-in looks. The summary still names who left the thread.
+TEST(Worker, AThreadLeftSpinningIsStoppedWhileEveryOtherRoutineSorts) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> behaviours;  // the plug-ins, besides quick sort
+    };
+    const Case cases[] = {
+        {"beside quick sort", {"leftover"}},
+        {"beside quick sort and another plug-in", {"leftover", "observes"}},
+        {"loaded after the other plug-in", {"observes", "leftover"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        Args args = {"--lower",   "1000",   "--upper", "2000",    "--points",
+                     "2",         "--seed", "4",       "--quiet", "--careful",
+                     "--batches", "3",      "--json",  "t.json"};
+        std::string routines;
+        for (const std::string& behaviour : c.behaviours) {
+            args.insert(args.end(), {"--routine", hostile(behaviour)});
+            routines += behaviour + "Sort,";
+        }
+        args.insert(args.end(), {"--routines", routines + "quickSort"});
+        Launch launch;
+        launch.environment = {"KESTROVA_TEST_CELL_PID=" + folder.beside("cell.pid"),
+                              "KESTROVA_TEST_SEEN=" + folder.beside("seen")};
+        const Outcome o = runProgram(folder, args, launch);
+        ASSERT_TRUE(endedWith(o, 0));
+        EXPECT_EQ(countLines(o.err, "leftoverSort left 1 thread running in the measuring process"),
+                  1)
+            << o.err;
+        const nlohmann::json json = nlohmann::json::parse(readText(folder.path("t.json")));
+        EXPECT_EQ(json["context"]["threads_left"]["leftoverSort"], 1);
+        int batches = 0;
+        for (const nlohmann::json& e : json["benchmarks"]) {
+            if (e["routine"] == "leftoverSort" || e["run_type"] != "iteration") continue;
+            EXPECT_EQ(e["other_threads"], 0) << e;
+            ++batches;
+        }
+        EXPECT_EQ(batches, 6 * static_cast<int>(c.behaviours.size()));
+        if (c.behaviours.size() < 2) continue;
+        // The observer's every sort saw the spinning cell stopped, its thread and all.
+        const std::vector<std::string> seen = split(readText(folder.beside("seen")), '\n');
+        int looks = 0;
+        for (const std::string& states : seen) {
+            if (states.empty()) continue;
+            ++looks;
+            // One thread before its first sort, two after.
+            EXPECT_TRUE(states == "T" || states == "TT") << states;
+        }
+        EXPECT_GE(looks, 6);
+    }
 }
 
 TEST(Worker, AComparisonDoesNotMarkTheTimesOfARoutineThatWaitsAsDisturbed) {

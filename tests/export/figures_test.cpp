@@ -168,7 +168,8 @@ TEST(Figure, EachFigureInItsOwnStyleFromOneRun) {
                                    "f.pdf", "--figure-style", "poster", "--per", "nlogn"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string paper = readText(folder.path("p.svg"));
-    EXPECT_NE(paper.find("viewBox=\"0 0 252 200\""), std::string::npos);
+    // A column's width; taller than 175 where the legend and notes need it.
+    EXPECT_NE(paper.find("viewBox=\"0 0 221 "), std::string::npos);
     EXPECT_EQ(count(paper, ">Time per sort of random keys, 100 to 400 keys</text>"), 0)
         << "a paper's caption carries the title";
     EXPECT_NE(paper.find("n log n"), std::string::npos) << "the growth view says what it shows";
@@ -208,11 +209,44 @@ TEST(Figure, CacheMarksComeFromTheMachineThatRan) {
     EXPECT_EQ(count(svg, ">L1d</text>"), 1);
     EXPECT_EQ(count(svg, ">L1d merge</text>"), 1);
     EXPECT_EQ(count(svg, ">L2</text>"), 0) << "beyond the keys measured";
+    // And a note says what they mark.
+    EXPECT_EQ(count(svg, ">Dashed lines: the keys that fill each data cache"), 1);
+    EXPECT_EQ(count(svg, "where merge sort"), 1);
     ASSERT_EQ(
         runProgram(folder, {"--replot", "run.json", "--figure", "bare.svg", "--no-cache-marks"})
             .status,
         0);
-    EXPECT_EQ(count(readText(folder.path("bare.svg")), ">L1d</text>"), 0);
+    const std::string bare = readText(folder.path("bare.svg"));
+    EXPECT_EQ(count(bare, ">L1d</text>"), 0);
+    EXPECT_EQ(count(bare, "Dashed lines"), 0) << "no note of marks not drawn";
+}
+
+// This program's Shell sort is not the usual one: every figure that shows it says so, in each
+// style's words, and one without it does not.
+TEST(Figure, EveryFigureThatShowsShellSortSaysWhichOneItIs) {
+    const struct {
+        const char* name;
+        Args args;
+        const char* words;  // empty: no note
+    } cases[] = {
+        {"screen", {"--figure", "f.svg"}, ">Shell Sort here orders one chain per gap"},
+        {"paper", {"--figure", "paper:f.svg"}, ">Shell Sort: one insertion chain per gap"},
+        {"the ratio view",
+         {"--relative-to", "quickSort", "--figure", "f.svg"},
+         ">Shell Sort here orders one chain per gap"},
+        {"without Shell sort", {"--routines", "quickSort,mergeSort", "--figure", "f.svg"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        ASSERT_TRUE(endedWith(run(folder, c.args), 0));
+        const std::string svg = readText(folder.path("f.svg"));
+        if (*c.words != '\0') {
+            EXPECT_EQ(count(svg, c.words), 1);
+        } else {
+            EXPECT_EQ(count(svg, "Shell Sort"), 0);
+        }
+    }
 }
 
 // A saved run's machine texts may hold what XML forbids: the SVG stays well-formed.

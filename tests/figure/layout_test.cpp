@@ -237,6 +237,48 @@ TEST(Layout, EveryStyleAtItsOwnSizeAndItsLeastKeepsEveryMarkInsideAndNoTextOverA
     }
 }
 
+// A column fixes a paper figure's width; where its legend and notes would squeeze the axes, it
+// grows taller instead, and its notes never run into the axes.
+TEST(Layout, APaperFigureGrowsTallerWhereItsLegendAndNotesWouldSqueezeItsAxes) {
+    const FigureStyleInfo& paper = figureStyleInfo(FigureStyle::paper);
+    FigureData crowded = sampleFigure(10, 1000, 10000);
+    for (int k = 0; k < 2; ++k) {
+        FigureSeries s = crowded.series[k];
+        s.name = "plug-in " + std::to_string(k);
+        crowded.series.push_back(s);
+    }
+    crowded.keyMarks = {{4096, "L1d"}, {1365, "L1d merge"}};
+    crowded.notes = {
+        "Each point is a single batch of 1 sort: one measurement, which a spell of "
+        "other work can lift. --careful measures several batches and draws their "
+        "range.",
+        "Dashed: keys that fill each data cache.",
+        "Shell Sort: one insertion chain per gap, so close to insertion sort."};
+    FigureData bare = sampleFigure(10, 1000, 10000);
+    bare.series.resize(2);
+    const struct {
+        const char* name;
+        FigureData data;
+        bool grows;
+    } cases[] = {{"two routines, no note", bare, false},
+                 {"seven routines, three notes", crowded, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureData data = c.data;
+        data.style = FigureStyle::paper;
+        const double h = paperFigureHeight(data, paper.width, paper.height);
+        EXPECT_EQ(h > paper.height, c.grows) << h;
+        const FigureLayout layout = layoutFigure(data, paper.width, h);
+        EXPECT_GE(layout.plot.height(), paperLeastPlotShare * paper.width);
+        checkLayout(layout, data);
+        // At the height it was given, the squeezed axes are what the growth is for.
+        if (c.grows) {
+            EXPECT_LT(layoutFigure(data, paper.width, paper.height).plot.height(),
+                      paperLeastPlotShare * paper.width);
+        }
+    }
+}
+
 TEST(Layout, TimesOfZeroOnALogAxisAreOpenMarksOnTheBottomEdgeWithANote) {
     const FigureData data = withZeros(true);
     const FigureLayout layout = layoutFigure(data, 1200, 750);

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "drawing.h"
 #include "figure.h"
 
 using namespace kestrova;
@@ -67,6 +68,71 @@ double deltaE(Lab p, Lab q) {
                      (p.b - q.b) * (p.b - q.b));
 }
 
+// CIEDE2000 (Sharma, Wu and Dalal 2005), kL = kC = kH = 1: the difference people see, which
+// CIE76 overstates among saturated colours and understates among greys far from mid-grey.
+double deltaE2000(Lab p, Lab q) {
+    const double pi = std::acos(-1.0), degrees = 180 / pi;
+    const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b);
+    const double cMean7 = std::pow((c1 + c2) / 2, 7);
+    const double g = 0.5 * (1 - std::sqrt(cMean7 / (cMean7 + std::pow(25.0, 7))));
+    const double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    const double cp1 = std::hypot(a1, p.b), cp2 = std::hypot(a2, q.b);
+    const auto hue = [&](double b, double a) {
+        if (a == 0 && b == 0) return 0.0;
+        const double h = std::atan2(b, a) * degrees;
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    const double dL = q.l - p.l, dC = cp2 - cp1;
+    double dh = 0;
+    if (cp1 * cp2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180) dh -= 360;
+        if (dh < -180) dh += 360;
+    }
+    const double dH = 2 * std::sqrt(cp1 * cp2) * std::sin(dh / 2 / degrees);
+    const double lMean = (p.l + q.l) / 2, cpMean = (cp1 + cp2) / 2;
+    double hMean = h1 + h2;
+    if (cp1 * cp2 != 0) {
+        if (std::fabs(h1 - h2) <= 180)
+            hMean = (h1 + h2) / 2;
+        else
+            hMean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+    const double t =
+        1 - 0.17 * std::cos((hMean - 30) / degrees) + 0.24 * std::cos(2 * hMean / degrees) +
+        0.32 * std::cos((3 * hMean + 6) / degrees) - 0.20 * std::cos((4 * hMean - 63) / degrees);
+    const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+    const double cpMean7 = std::pow(cpMean, 7);
+    const double rc = 2 * std::sqrt(cpMean7 / (cpMean7 + std::pow(25.0, 7)));
+    const double sl =
+        1 + 0.015 * (lMean - 50) * (lMean - 50) / std::sqrt(20 + (lMean - 50) * (lMean - 50));
+    const double sc = 1 + 0.045 * cpMean, sh = 1 + 0.015 * cpMean * t;
+    const double rt = -std::sin(2 * dTheta / degrees) * rc;
+    return std::sqrt((dL / sl) * (dL / sl) + (dC / sc) * (dC / sc) + (dH / sh) * (dH / sh) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
+// The colour printed in grey: its own lightness, no hue.
+Lab grey(Colour c) {
+    Lab lab = seen(c, nullptr);
+    return {lab.l, 0, 0};
+}
+
+// The least CIEDE2000 difference between the greys of any two of `colours`.
+double closestGreys(const std::vector<Colour>& colours, std::string& which) {
+    double least = INFINITY;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (std::size_t j = i + 1; j < colours.size(); ++j) {
+            const double d = deltaE2000(grey(colours[i]), grey(colours[j]));
+            if (d < least) {
+                least = d;
+                which = std::to_string(i) + " and " + std::to_string(j);
+            }
+        }
+    return least;
+}
+
 struct Vision {
     const char* name;
     const Matrix* matrix;
@@ -103,6 +169,83 @@ TEST(Palette, TheMeasuresCatchWhatTheyAreFor) {
     EXPECT_LT(closestPair(redGreen, visions[2]), 10);
 }
 
+TEST(Palette, CIEDE2000AgreesWithSharmasTable) {
+    // Pairs of Sharma, Wu and Dalal's test data, which exercise the hue's wrap and the rotation
+    // term; and a pair of greys, as the grey test below compares.
+    const struct {
+        Lab p, q;
+        double expected;
+    } pairs[] = {
+        {{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+        {{50, 0, 0}, {50, -1, 2}, 2.3669},
+        {{50, 2.49, -0.001}, {50, -2.49, 0.0011}, 7.2195},
+        {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{22.7233, 20.0904, -46.694}, {23.0331, 14.973, -42.5619}, 2.0373},
+        {{2.0776, 0.0795, -1.135}, {0.9033, -0.0636, -0.5514}, 0.9082},
+        {{50, 0, 0}, {40, 0, 0}, 10 / (1 + 0.015 * 25 / std::sqrt(45.0))},
+    };
+    for (const auto& pair : pairs) {
+        EXPECT_NEAR(deltaE2000(pair.p, pair.q), pair.expected, 1e-4);
+        EXPECT_NEAR(deltaE2000(pair.q, pair.p), pair.expected, 1e-4);
+    }
+}
+
+// Printed in black and white, every curve of the five must still read apart by its grey, and
+// so must any two plug-ins' curves: lightness steps of at least 10 (CIEDE2000), which also
+// keep them apart under every colour-vision deficiency, where hue fails first.
+TEST(Palette, EveryTwoRoutinesDifferInGrey) {
+    std::vector<Colour> builtIns, plugIns;
+    for (int i = 0; i < builtInRoutines; ++i)
+        builtIns.push_back(routineLook(i).colour);
+    // The three colours a plug-in may take before any repeats, and the two example plug-ins'.
+    for (const RoutineLook& look : pluginLooks({"heap sort", "radix sort", "tim sort"}))
+        plugIns.push_back(look.colour);
+    std::vector<Colour> examples;
+    for (const RoutineLook& look : pluginLooks({"heapSort", "quickSortPlugin"}))
+        examples.push_back(look.colour);
+    std::string which;
+    EXPECT_GE(closestGreys(builtIns, which), 10.0) << "built-ins " << which;
+    EXPECT_GE(closestGreys(plugIns, which), 10.0) << "plug-ins " << which;
+    EXPECT_GE(closestGreys(examples, which), 10.0) << "the example plug-ins";
+}
+
+// A plug-in's colour stands as far from every built-in's as the built-ins stand from each
+// other, under normal vision and each deficiency.
+TEST(Palette, APlugInIsAsFarFromTheBuiltInsAsTheyAreFromEachOther) {
+    std::vector<Colour> builtIns;
+    for (int i = 0; i < builtInRoutines; ++i)
+        builtIns.push_back(routineLook(i).colour);
+    const std::vector<RoutineLook> plugIns = pluginLooks({"heap sort", "radix sort", "tim sort"});
+    for (const Vision& vision : visions) {
+        SCOPED_TRACE(vision.name);
+        const double apart = closestPair(builtIns, vision);
+        for (const RoutineLook& plugIn : plugIns) {
+            for (const Colour& b : builtIns) {
+                EXPECT_GE(deltaE(seen(plugIn.colour, vision.matrix), seen(b, vision.matrix)), apart)
+                    << plugIn.colour.r << "," << plugIn.colour.g << "," << plugIn.colour.b;
+                // And clearly apart as people see colours, where CIE76 flatters saturated ones.
+                EXPECT_GE(deltaE2000(seen(plugIn.colour, vision.matrix), seen(b, vision.matrix)),
+                          10.0)
+                    << plugIn.colour.r << "," << plugIn.colour.g << "," << plugIn.colour.b;
+            }
+        }
+    }
+}
+
+// A curve must not read as the axes' ink nor as a grid line's grey: each colour stands apart from
+// the ink under every vision, and carries a hue of its own (its red, green and blue spread).
+TEST(Palette, EveryColourStandsApartFromTheAxesInkAndFromGrey) {
+    for (int i = 0; i < paletteSize; ++i) {
+        const Colour c = seriesColour(i);
+        SCOPED_TRACE(i);
+        for (const Vision& vision : visions)
+            EXPECT_GE(deltaE(seen(c, vision.matrix), seen(ink, vision.matrix)), 19.0)
+                << vision.name;
+        EXPECT_GE(std::fmax(c.r, std::fmax(c.g, c.b)) - std::fmin(c.r, std::fmin(c.g, c.b)), 0.4);
+    }
+}
+
 TEST(Palette, EightRoutinesStayApartUnderEveryDeficiencyAndReadOnWhite) {
     // The five built-ins and three plug-ins: every colour a run of eight routines is given.
     std::vector<Colour> colours;
@@ -114,7 +257,7 @@ TEST(Palette, EightRoutinesStayApartUnderEveryDeficiencyAndReadOnWhite) {
         EXPECT_GE(contrastOnWhite(c), 3.0) << c.r << "," << c.g << "," << c.b;
     for (const Vision& vision : visions) {
         SCOPED_TRACE(vision.name);
-        EXPECT_GE(closestPair(colours, vision), 20.0);
+        EXPECT_GE(closestPair(colours, vision), 24.0);
     }
     std::vector<Colour> palette;
     for (int i = 0; i < paletteSize; ++i)
@@ -133,11 +276,11 @@ TEST(Palette, EachBuiltInRoutineKeepsItsColourAndMarker) {
         unsigned colour;
         MarkerShape marker;
     } builtIns[] = {
-        {"insertion sort", 0xe87014, MarkerShape::circle},
-        {"binary insertion sort", 0x005593, MarkerShape::square},
-        {"Shell sort", 0x00a582, MarkerShape::triangle},
-        {"merge sort", 0xbe7bb7, MarkerShape::diamond},
-        {"quick sort", 0x8e4f00, MarkerShape::triangleDown},
+        {"insertion sort", 0x0fa5a0, MarkerShape::circle},
+        {"binary insertion sort", 0x01007c, MarkerShape::square},
+        {"Shell sort", 0xbe5956, MarkerShape::triangle},
+        {"merge sort", 0x6d47b4, MarkerShape::diamond},
+        {"quick sort", 0x850413, MarkerShape::triangleDown},
     };
     for (int i = 0; i < builtInRoutines; ++i) {
         SCOPED_TRACE(builtIns[i].name);

@@ -282,7 +282,10 @@ TEST(Png, ACarefulCurveLiesInsideItsBand) {
         double off = 0;
         for (int k = 0; k < 3; ++k)
             off = std::fmax(off, std::fabs(pixel[k] - share * pure[k]));
-        return share > 0.08 && share < 0.6 && off < 0.02;
+        // And it carries the colour's hue: a light grid line, a grey a little bluish, lies near
+        // the line from white to a bluish colour while hardly tinted at all.
+        return share > 0.08 && share < 0.6 && off < 0.02 &&
+               chroma(c) >= 0.5 * share * chroma(colour);
     };
     // A third of the way between two sizes, where no marker and no grid line stands: band above
     // and below the curve, white beyond the band.

@@ -8,6 +8,7 @@ config=${1:?usage: test_package.sh CPACK_CONFIG VERSION}
 version=${2:?usage: test_package.sh CPACK_CONFIG VERSION}
 scratch=${E2E_OUT:?E2E_OUT names the scratch folder}
 root=$scratch/root
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
 
 # lib.sh takes the program under test as its argument: the kestrova unpacked from the package.
 rm -rf "$scratch"
@@ -23,12 +24,17 @@ expected_files=(
     usr/share/cmake/Kestrova/KestrovaConfigVersion.cmake
     usr/share/cmake/Kestrova/KestrovaPlugin.cmake
     usr/share/doc/kestrova/README.md
+    usr/share/doc/kestrova/docs/batch-example.png
+    usr/share/doc/kestrova/docs/control-window.png
+    usr/share/doc/kestrova/docs/graph-window.png
+    usr/share/doc/kestrova/docs/plot-example.png
     usr/share/icons/hicolor/scalable/apps/kestrova.svg
     usr/share/man/man1/kestrova-batch.1
 )
 # Found only at run time, so dpkg-shlibdeps cannot see them; and a few it must have found.
 expected_depends=(fonts-liberation libgl1-mesa-dri libglx-mesa0 libegl-mesa0
-    libc6 libstdc++6 libfltk1.3 libfltk-gl1.3 libegl1 libfreetype6 libfontconfig1 libpng16-16)
+    libc6 libstdc++6 libfltk1.3 libfltk-gl1.3 libegl1 libfreetype6 libfontconfig1 libpng16-16
+    libnettle8)
 
 # --- The package builds, under the name Debian tools expect.
 "${CPACK:-cpack}" --config "$config" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1 ||
@@ -72,6 +78,11 @@ done | sort -u)
 $listing
 differences (< expected, > packaged):
 $(diff <(echo "$expected") <(echo "$actual") || true)"
+# Every picture the packaged README shows lies beside it, where its relative link leads.
+for image in $(grep -o '](docs/[^)]*)' "$source_root/README.md" | sed 's/^](//; s/)$//'); do
+    grep -q "^usr/share/doc/kestrova/$image\$" <<<"$actual" ||
+        fail "the README shows $image, which the package does not hold"
+done
 bad_modes=$(awk '$2 != "root/root" ||
     ($1 ~ /^d/ && $1 != "drwxr-xr-x") ||
     ($1 ~ /^-/ && $NF ~ /usr\/bin\// && $1 != "-rwxr-xr-x") ||
@@ -145,7 +156,6 @@ done
 # --- A plug-in builds against the packaged header alone, without a warning: the heap sort example
 # in C, and a definition in C++.
 include=$root/usr/include
-source_root=$(cd "$(dirname "$0")/../.." && pwd)
 cc -std=c99 -Wall -Wextra -Wpedantic -Werror -O2 -fPIC -shared -falign-functions=64 \
     -falign-loops=64 -I"$include" \
     -o "$scratch/libheap_sort.so" "$source_root/examples/heap-sort/heap_sort.c" 2>"$scratch/cc.err" ||
@@ -170,7 +180,15 @@ grep -q ' T kestrova_sort$' <<<"$(nm --defined-only "$scratch/plugin.o")" ||
 
 # --- The programs start from where the package puts them.
 batch=$root/usr/bin/kestrova-batch
-[ "$("$batch" --version)" = "kestrova-batch $version" ] || fail "--version: $("$batch" --version)"
+# --version names the commit the package was built from, "-dirty" when the tree had changes.
+said=$("$batch" --version)
+if [ -e "$source_root/.git" ] && commit=$(git -C "$source_root" describe --always --tags 2>/dev/null); then
+    [[ $said == "kestrova-batch $version (commit $commit)" ||
+        $said == "kestrova-batch $version (commit $commit-dirty)" ]] ||
+        fail "--version: $said (the tree is at $commit)"
+else
+    [ "$said" = "kestrova-batch $version (built from a source tarball)" ] || fail "--version: $said"
+fi
 "$batch" --quiet --points 2 --upper 2000 --seed 1 --csv - \
     >"$scratch/batch.csv" 2>"$scratch/batch.err" ||
     fail "kestrova-batch exited with $?: $(cat "$scratch/batch.err")"

@@ -16,15 +16,26 @@
  *   sleeps      sleeps a millisecond in every sort
  *   spins       never returns
  *   leftover    leaves a thread behind that spins for the rest of the process's life; sorts
- *               as deep does, so that it can run beside quick sort at large sizes
+ *               as deep does, so that it can run beside quick sort at large sizes. Its process id
+ *               goes to the file $KESTROVA_TEST_CELL_PID, when that is set, as it is loaded
+ *   observes    in every sort, appends to the file $KESTROVA_TEST_SEEN the state letter of every
+ *               thread of the process whose id is in $KESTROVA_TEST_CELL_PID (R running, S
+ *               sleeping, T stopped, ...), one line a sort
+ *   crashlater  leaves a thread behind, in its first sort, that crashes the process as soon as it
+ *               runs after that sort returned: between the routine's turns, or inside one; its
+ *               next sort waits for the crash (ten seconds at most), so that it comes for sure
+ *   records     in every sort, appends to the file $KESTROVA_TEST_KEYS the number of keys it was
+ *               given and an FNV-1a hash of their bytes, one line a sort
  *   ctorcrash   crashes in its constructor      namecrash  crashes in kestrova_name
  *   fds         says on stderr, in its constructor, what every descriptor it has leads to
  * The worker's pipe is among a plug-in's descriptors; these write well-formed messages into every
  * pipe they have (the format of src/worker/protocol.h), each the first time they sort, then sleep
  * long enough to be caught at it:
  *   forgeturn   a turn of routine 100000        forgesize  a turn at size index 11
+ *   forgeother  a turn of routine 1 (another routine's) at size index 0, round 0
  *   forgeended  the run's end, before any turn
- *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name"; then it sleeps
+ *   forgehello  the plug-ins' names, in its constructor: one name, "evil,name" (with a label and
+ *               a well-formed hash); then it sleeps
  *               there, so that it is still being loaded when it is caught
  * And these play with the worker's own record of what it is doing, or its process:
  *   idles       marks the worker idle in its shared record (an anonymous shared page), then
@@ -231,16 +242,81 @@ static void rawCopy(void) {
 
 static int forged;
 
+/* Set when the first sort returns; the crashing thread waits for it. */
+static int crashArmed;
+
+static void* crashLater(void* unused) {
+    (void)unused;
+    const struct timespec pause = {0, 100000};
+    while (!__atomic_load_n(&crashArmed, __ATOMIC_ACQUIRE))
+        nanosleep(&pause, NULL);
+    raise(SIGSEGV);
+    return NULL;
+}
+
+/* The state letter of every thread of the process in $KESTROVA_TEST_CELL_PID, as a line of
+ * $KESTROVA_TEST_SEEN. */
+static void observe(void) {
+    const char* pidPath = getenv("KESTROVA_TEST_CELL_PID");
+    const char* seenPath = getenv("KESTROVA_TEST_SEEN");
+    FILE* pidFile = pidPath != NULL ? fopen(pidPath, "r") : NULL;
+    long pid = 0;
+    if (pidFile != NULL) {
+        if (fscanf(pidFile, "%ld", &pid) != 1) pid = 0;
+        fclose(pidFile);
+    }
+    FILE* seen = seenPath != NULL ? fopen(seenPath, "a") : NULL;
+    if (seen == NULL) return;
+    char folder[64];
+    snprintf(folder, sizeof folder, "/proc/%ld/task", pid);
+    DIR* tasks = pid > 0 ? opendir(folder) : NULL;
+    struct dirent* task;
+    while (tasks != NULL && (task = readdir(tasks)) != NULL) {
+        if (task->d_name[0] == '.') continue;
+        char path[320], stat[512];
+        snprintf(path, sizeof path, "%s/%s/stat", folder, task->d_name);
+        FILE* file = fopen(path, "r");
+        const size_t length = file != NULL ? fread(stat, 1, sizeof stat - 1, file) : 0;
+        if (file != NULL) fclose(file);
+        stat[length] = '\0';
+        const char* close = strrchr(stat, ')');
+        if (close != NULL && close[1] == ' ') fputc(close[2], seen);
+    }
+    if (tasks != NULL) closedir(tasks);
+    fputc('\n', seen);
+    fclose(seen);
+}
+
+/* n and an FNV-1a hash of keys[0, n)'s bytes, as a line of $KESTROVA_TEST_KEYS. */
+static void record(const double* keys, int n) {
+    const char* path = getenv("KESTROVA_TEST_KEYS");
+    FILE* file = path != NULL ? fopen(path, "a") : NULL;
+    if (file == NULL) return;
+    unsigned long long hash = 14695981039346656037ull;
+    const unsigned char* bytes = (const unsigned char*)keys;
+    for (size_t i = 0; i < (size_t)n * sizeof(double); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    fprintf(file, "%d %016llx\n", n, hash);
+    fclose(file);
+}
+
 __attribute__((constructor)) static void onLoad(void) {
     if (IS("forgehello")) {
         begin(1);
         putI32(1);
         putText("evil,name");
         putText("evil,name");
+        putText("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
         sendEverywhere();
         sleepAWhile();
     }
     if (IS("prints")) printf("hello from the constructor\n");
+    const char* cellPid = getenv("KESTROVA_TEST_CELL_PID");
+    FILE* pidFile = IS("leftover") && cellPid != NULL ? fopen(cellPid, "w") : NULL;
+    if (pidFile != NULL) {
+        fprintf(pidFile, "%ld\n", (long)getpid());
+        fclose(pidFile);
+    }
     if (IS("closes")) close(1);
     if (IS("ctorcrash")) raise(SIGSEGV);
     if (IS("fds")) {
@@ -283,9 +359,10 @@ void kestrova_sort(double* keys, int n) {
         for (;;) {
         }
     }
-    if ((IS("forgeturn") || IS("forgesize") || IS("forgeended")) && !forged) {
+    if ((IS("forgeturn") || IS("forgesize") || IS("forgeended") || IS("forgeother")) && !forged) {
         forged = 1;
         if (IS("forgeturn")) forgeTurn(100000, 0);
+        if (IS("forgeother")) forgeTurn(1, 0);
         if (IS("forgesize")) forgeTurn(0, 11);
         if (IS("forgeended")) {
             begin(11);
@@ -300,6 +377,8 @@ void kestrova_sort(double* keys, int n) {
         if (IS("clonecrash")) raise(SIGSEGV);
     }
     if (IS("prints")) printf("sorting %d keys\n", n);
+    if (IS("observes")) observe();
+    if (IS("records")) record(keys, n);
     if (IS("locale")) setlocale(LC_ALL, "");
     if (IS("sleeps")) {
         const struct timespec pause = {0, 1000000};
@@ -309,6 +388,20 @@ void kestrova_sort(double* keys, int n) {
     insertionSort(keys, n);
     if (IS("past1")) keys[n] = 0;
     if (IS("past2")) keys[n + 1] = 0;
+    if (IS("crashlater") && spinnerStarted) {
+        struct timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        do {
+            sched_yield();
+            clock_gettime(CLOCK_MONOTONIC, &now);
+        } while (now.tv_sec - start.tv_sec < 10);
+    }
+    if (IS("crashlater") && !spinnerStarted) {
+        pthread_t thread;
+        spinnerStarted = 1;
+        pthread_create(&thread, NULL, crashLater, NULL);
+        __atomic_store_n(&crashArmed, 1, __ATOMIC_RELEASE);
+    }
     if (IS("late") && lateTarget != NULL) awaitLateWrite();
     if (IS("late") && n > 0 && lateTarget == NULL) {
         pthread_t thread;

@@ -1,8 +1,10 @@
 // Plug-in routines through the loader: the ones it loads sort right under their names, and the
 // ones it refuses are refused with one line before any run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +49,17 @@ std::string sortsEveryOrder(kestrova::SortFunction sort) {
     return "";
 }
 
+// What coreutils' sha256sum says of the file at `path`: 64 hex digits, or empty.
+std::string sha256sum(const std::string& path) {
+    const std::string command = "sha256sum '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char digest[65] = {};
+    const bool read = std::fscanf(pipe, "%64s", digest) == 1;
+    pclose(pipe);
+    return read ? digest : "";
+}
+
 TEST(PluginLoader, LoadsRoutinesThatSortUnderTheirNames) {
     struct Case {
         const char* name;
@@ -68,6 +81,9 @@ TEST(PluginLoader, LoadsRoutinesThatSortUnderTheirNames) {
         const kestrova::PluginRoutine& routine = plugins.routines()[0];
         EXPECT_EQ(routine.name, c.routine);
         EXPECT_EQ(routine.path, c.path);
+        // The file's own hash, as anyone can check it: the code that was timed.
+        EXPECT_EQ(routine.sha256, sha256sum(c.path));
+        EXPECT_TRUE(kestrova::isSha256Hex(routine.sha256)) << routine.sha256;
         EXPECT_EQ(sortsEveryOrder(routine.sort), "");
     }
 }
@@ -92,6 +108,8 @@ TEST(PluginLoader, RefusesWithOneLineBeforeAnyRun) {
               "header of a shared library, so that the loader reads it as one and refuses it.\n");
     writeText(dir + "/libempty.so", "");
     std::filesystem::create_symlink(fixture("good_sort"), dir + "/liblink.so");
+    // Opened for reading with no writer, a FIFO would hold the loader for ever.
+    ASSERT_EQ(mkfifo((dir + "/libpipe.so").c_str(), 0600), 0);
     const std::string viaDots = std::string(KESTROVA_FIXTURE_DIR) + "/../" +
                                 std::filesystem::path(KESTROVA_FIXTURE_DIR).filename().string() +
                                 "/libgood_sort.so";
@@ -107,6 +125,7 @@ TEST(PluginLoader, RefusesWithOneLineBeforeAnyRun) {
         {"a newline in the path", {}, dir + "/lib\nnone.so", {"/lib?none.so: No such file"}},
         {"a directory", {}, dir, {"--routine " + dir + " is a directory"}},
         {"a device", {}, "/dev/null", {"--routine /dev/null is not a regular file"}},
+        {"a FIFO", {}, dir + "/libpipe.so", {"libpipe.so is not a regular file"}},
         {"not a shared library",
          {},
          dir + "/libnotes.so",

@@ -244,6 +244,12 @@ TEST(Report, EachFigureIsNamedByItsCaptionAndAOneBatchRunSaysWhatAPointIs) {
     ReportPage page = samplePage(true, false);
     page.figureGrowth.clear();
     EXPECT_EQ(reportHtml(page).find("id=\"axis-growth\""), std::string::npos);
+    // What the marks mean closes every caption, the ratio view's too.
+    page = samplePage(true, true);
+    page.figureNote = "Dashed lines: the keys that fill each data cache.";
+    const std::string noted = reportHtml(page);
+    EXPECT_EQ(count(noted, " Dashed lines: the keys that fill each data cache.</figcaption>"), 4);
+    EXPECT_NE(noted.find("with its 95 % interval. Dashed lines:"), std::string::npos);
 }
 
 TEST(Report, SaysWhatEachRoutineDoesWhatTheVerdictsMeanAndHowToCiteTheRun) {
@@ -263,6 +269,17 @@ TEST(Report, SaysWhatEachRoutineDoesWhatTheVerdictsMeanAndHowToCiteTheRun) {
     // The footer closes the last section, so that print keeps it with the lines before it.
     EXPECT_NE(html.find("<footer>kestrova-batch 0.2.0</footer>\n</section>\n</main>"),
               std::string::npos);
+    // A plug-in by its path and hash, and the run's load, in the block and in its BibTeX entry.
+    const std::string hash(64, 'e');
+    page.citation.plugins = {{"heapSort", "./libheap_sort.so", hash}};
+    page.citation.load = "other work disturbed 2 of 50 points (3.0 % of the measured time)";
+    html = reportHtml(page);
+    EXPECT_NE(html.find("\nother work disturbed 2 of 50 points (3.0 % of the measured time)\n"
+                        "plug-in heapSort: ./libheap_sort.so, SHA-256 " +
+                        hash + "\ncommand: "),
+              std::string::npos);
+    EXPECT_NE(html.find("<pre><code>@misc{"), std::string::npos);
+    EXPECT_NE(html.find("libheap\\_sort.so, SHA-256 " + hash), std::string::npos);
     page.citation = {};
     page.routineNotes.clear();
     html = reportHtml(page);

@@ -208,4 +208,45 @@ TEST(AggregatesJson, ChartsOneSeriesPerRoutineAndSizeWithItsMedianAsATime) {
     }
 }
 
+// A plug-in's library, by path and hash, comes back as it was written; a file whose libraries
+// name no plug-in of the run is refused, not half-read.
+TEST(Json, APlugInsLibraryIsReadBackAndOneNamingNoPlugInIsRefused) {
+    RunRecord r = smallRecord();
+    RecordRoutine heap = recordRoutine(std::string("heapSort"));
+    heap.path = "./lib heap_sort.so";
+    heap.sha256 = std::string(64, 'a');
+    r.routines.push_back(heap);
+    r.points.push_back(r.points[0]);
+    const std::string text = toJson(r, analyseRecord(r));
+    RunRecord back;
+    std::string reason;
+    ASSERT_TRUE(readRecord(text, back, reason)) << reason;
+    ASSERT_EQ(back.routines.size(), 2u);
+    EXPECT_EQ(back.routines[1].path, heap.path);
+    EXPECT_EQ(back.routines[1].sha256, heap.sha256);
+    EXPECT_EQ(back.routines[0].sha256, "") << "a built-in has no library";
+
+    const struct {
+        const char* name;
+        nlohmann::json libraries;
+        const char* reason;
+    } cases[] = {
+        {"a built-in", {{"quickSort", {{"path", "x.so"}, {"sha256", "a"}}}}, "names no plug-in"},
+        {"a routine the run lacks",
+         {{"tim", {{"path", "x.so"}, {"sha256", "a"}}}},
+         "names no plug-in"},
+        {"not an object", nlohmann::json::array(), "is not an object"},
+        {"a library without its hash", {{"heapSort", {{"path", "x.so"}}}}, "sha256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json json = nlohmann::json::parse(text);
+        json["context"]["plugin_libraries"] = c.libraries;
+        RunRecord refused;
+        std::string why;
+        EXPECT_FALSE(readRecord(json.dump(), refused, why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
 }  // namespace
