@@ -16,7 +16,7 @@ KESTROVA_PACKAGES=(
     libfreetype-dev libfontconfig-dev fontconfig fonts-liberation fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev libpng-dev libcairo2-dev
     libgtest-dev libbenchmark-dev libbenchmark-tools python3 python3-scipy python3-numpy chromium
-    poppler-utils nettle-dev
+    poppler-utils nettle-dev cmark-gfm
     xvfb xauth xdotool xclip x11-utils imagemagick
     help2man dpkg-dev file desktop-file-utils man-db groff-base
     locales libxml2-utils

@@ -117,6 +117,7 @@ int compareSavedRuns(const Request& request) {
         for (const std::string& taken : set.labels) {
             if (taken == label) label += " (" + std::to_string(i + 1) + ")";
         }
+        set.analyses.push_back(analyseRecord(record));
         set.runs.push_back(std::move(record));
         set.files.push_back(path);
         set.labels.push_back(label);
@@ -140,8 +141,7 @@ int compareSavedRuns(const Request& request) {
         printError(problem);
         return statusFailed;
     }
-    const RecordAnalysis analysis = analyseRecord(set.runs[0]);
-    const bool written = writeOutputs(outputs, set.runs[0], analysis, request.outputs, &set);
+    const bool written = writeOutputs(outputs, set.runs[0], set.analyses[0], request.outputs, &set);
     GateOutcome gate;
     for (const std::string& line : comparisonLines(set, request.failIfSlower, gate))
         std::fprintf(stderr, "%s\n", line.c_str());

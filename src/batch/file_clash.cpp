@@ -5,6 +5,7 @@
 
 #include "options.h"
 #include "output_file.h"
+#include "output_formats.h"
 
 namespace kestrova {
 
@@ -70,12 +71,8 @@ std::string fileClash(const Request& request) {
         if (!path.empty())
             outputs.push_back({option, path, path == "-" ? 1 : descriptorNamed(path)});
     };
-    output("--csv", o.csv);
-    output("--json", o.json);
-    if (o.png) output("--png", o.png->path);
-    for (const FigureRequest& figure : o.figures)
-        output("--figure", figure.picture.path);
-    output("--report", o.report);
+    for (const OutputChoice& file : o.files)
+        output(file.format->option, file.path);
     output("--save-keys", request.run.saveKeys);
 
     // An output written over what the run reads would destroy it, or be read half-made.

@@ -7,16 +7,25 @@
 #include "inputs.h"
 #include "kestrova_version.h"
 #include "option_table.h"
+#include "output_formats.h"
 
 namespace kestrova {
 
 namespace {
 
-const char* const description =
-    "Times sort routines (insertion, binary insertion, Shell, merge and quick sort) over a range "
-    "of sizes (numbers of keys), as the Kestrova control window does, and writes what it "
-    "measured: CSV, JSON in Google Benchmark's layout, the graph window's plot as PNG, a figure "
-    "as SVG, PDF or PNG, and a self-contained HTML report.";
+// The program's description, with what each output format writes.
+std::string description() {
+    std::string what;
+    const std::vector<const OutputFormat*>& formats = outputFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) what += i + 1 == formats.size() ? ", and " : ", ";
+        what += formats[i]->what;
+    }
+    return "Times sort routines (insertion, binary insertion, Shell, merge and quick sort) over a "
+           "range of sizes (numbers of keys), as the Kestrova control window does, and writes "
+           "what it measured: " +
+           what + ".";
+}
 
 const char* const footer =
     "Sizes are sampled from --lower to --upper in --points steps (--spacing). By default, as in "
@@ -82,7 +91,7 @@ std::vector<std::string> styleNames() {
 }  // namespace
 
 void declareOptions(CLI::App& app, Words& o) {
-    app.description(description);
+    app.description(description());
     app.footer(footer);
     app.set_version_flag("--version", "kestrova-batch " KESTROVA_VERSION,
                          "Print the version and exit");
@@ -107,24 +116,22 @@ void declareOptions(CLI::App& app, Words& o) {
         ->check(CLI::Validator(notWholeNumber, ""))
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{4294967295u}));
     app.add_flag("--quiet", o.quiet, "No progress lines (warnings, refusals and summary stay)");
-    app.add_option("--csv", o.csv, "Write the times as CSV to FILE (- for stdout)")
-        ->type_name("FILE");
-    app.add_option("--json", o.json, "Write the run as JSON in Google Benchmark's layout to FILE")
-        ->type_name("FILE");
-    app.add_option("--png", o.png, "Write the plot as PNG to FILE")->type_name("FILE");
+    // Every output format from the registry, in its order.
+    for (const OutputFormat* format : outputFormats()) {
+        std::vector<std::string>& paths = o.outputs[format->option];
+        CLI::Option* option = app.add_option(format->option, paths, format->help);
+        option->type_name(std::string(format->typeName) + format->extension)->expected(1);
+        // Given twice, a format that writes one file is a mistake CLI11 names.
+        option->multi_option_policy((format->takes & repeatable) != 0
+                                        ? CLI::MultiOptionPolicy::TakeAll
+                                        : CLI::MultiOptionPolicy::Throw);
+    }
     app.add_option("--size", o.size, "Size of the PNG, at least 600x300")
         ->type_name("WxH")
         ->capture_default_str();
     app.add_flag("--linear", o.linear,
                  "Plot seconds instead of log10 seconds; the figure and the report open on a "
                  "linear time axis");
-    app.add_option("--figure", o.figures,
-                   "Write a figure for slides and papers to FILE: .svg (text stays text), .pdf "
-                   "or .png, by its extension; --linear for a linear time axis. Repeatable; "
-                   "STYLE:FILE (slide:talk.png) gives that figure a style of its own")
-        ->type_name("[STYLE:]FILE")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--figure-style", o.figureStyle,
                    "Where the figures will be seen (unless STYLE: before a --figure says), which "
                    "sets their size and the size of their text and lines:\n" +
@@ -146,13 +153,9 @@ void declareOptions(CLI::App& app, Words& o) {
         ->type_name("n|nlogn|n2");
     app.add_flag("--no-cache-marks", o.noCacheMarks,
                  "Leave out the marks of the keys that fill each cache of the machine that ran");
-    app.add_option("--report", o.report,
-                   "Write a self-contained HTML report to FILE: the figure (log and linear), the "
-                   "times, the verdicts, the method and the command that repeats the run")
-        ->type_name("FILE.html");
     app.add_option("--replot", o.replot,
-                   "Write the outputs asked for (--csv, --json, --png, --figure, --report) from a "
-                   "run that kestrova-batch saved as JSON, without running it")
+                   "Write the outputs asked for (" + outputOptionList() +
+                       ") from a run that kestrova-batch saved as JSON, without running it")
         ->type_name("FILE.json");
     app.add_option("--routines", o.routines,
                    "Time only these routines, in this order (names as in the JSON, e.g. "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ struct Words {
     std::string order = "random";
     std::uint64_t seed = 0;
     bool quiet = false;
-    std::string csv, json, png, replot, report;
+    std::string replot;
+    // Each output format's paths by its option: one for most, every one given for a repeatable
+    // format (outputFormats()).
+    std::map<std::string, std::vector<std::string>> outputs;
     std::string size = "600x300";
-    std::vector<std::string> figures;
     std::string figureSize;  // default: the style's
     std::string figureStyle = "screen";
     std::string figureTitle;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "option_table.h"
+#include "output_formats.h"
 #include "repeat_command.h"
 #include "size_verdicts.h"
 #include "status.h"
@@ -98,9 +99,70 @@ std::string goalProblem(const Words& o, const CLI::App& app, RunRequest& run) {
     return {};
 }
 
+// Why an option that changes only how some outputs are drawn was given without any of them: "--size
+// changes only a picture, and none is asked for (--png)."; empty when each has one.
+template <typename Given>
+std::string drawnWithout(const Words& o, const Given& given) {
+    std::vector<std::string> drawing;  // every such option, each once
+    for (const OutputFormat* format : outputFormats()) {
+        for (const char* option : format->drawnWith) {
+            if (std::find(drawing.begin(), drawing.end(), option) == drawing.end())
+                drawing.push_back(option);
+        }
+    }
+    for (const std::string& option : drawing) {
+        if (!given(option.c_str())) continue;
+        std::vector<std::string> drawers;
+        bool drawn = false;
+        for (const OutputFormat* format : outputFormats()) {
+            const auto& with = format->drawnWith;
+            if (std::none_of(with.begin(), with.end(), [&](const char* w) { return w == option; }))
+                continue;
+            drawers.push_back(format->option);
+            drawn = drawn || !o.outputs.at(format->option).empty();
+        }
+        if (drawn) continue;
+        std::string list;
+        for (std::size_t i = 0; i < drawers.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == drawers.size() ? " or " : ", ") + drawers[i];
+        return option + " changes only a picture, and none is asked for (" + list + ").";
+    }
+    return {};
+}
+
 constexpr int minWidth = 600, minHeight = 300;  // the graph window's least size
 // The largest framebuffer Mesa's software renderer offers.
 constexpr int maxSide = 16384;
+
+// A figure's file: "slide:talk.png" gives it its own style; its extension says its format; its
+// size is the style's unless --figure-size gave one (`width` x `height`). Empty when it can be
+// drawn, otherwise why not.
+std::string figureChoice(const std::string& given, FigureStyle style, bool styleSize, int width,
+                         int height, OutputChoice& figure) {
+    figure.style = style;
+    const std::size_t colon = given.find(':');
+    if (colon != std::string::npos && figureStyleFor(given.substr(0, colon), figure.style))
+        figure.path = given.substr(colon + 1);
+    if (!figureFormatFor(figure.path, figure.figureFormat)) {
+        return "--figure " + figure.path + " must end in .svg, .pdf or .png, which say its format.";
+    }
+    const FigureStyleInfo& info = figureStyleInfo(figure.style);
+    if (styleSize) {
+        width = info.width;
+        height = info.height;
+    }
+    if (width < info.minWidth || height < info.minHeight || width > maxFigureSide ||
+        height > maxFigureSide) {
+        char bounds[160];
+        std::snprintf(bounds, sizeof bounds,
+                      "--figure-size must lie between %dx%d and %dx%d in the %s style.",
+                      info.minWidth, info.minHeight, maxFigureSide, maxFigureSide, info.name);
+        return bounds;
+    }
+    figure.width = width;
+    figure.height = height;
+    return {};
+}
 
 // The words as a Request; empty when they make sense together, otherwise why not.
 std::string convert(const Words& o, const CLI::App& app, Request& request) {
@@ -117,8 +179,8 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     run.batches = o.careful ? o.batches : 1;
     run.counts = o.counts;
     run.routines = listOf(o.routines);
-    for (const std::string& given : o.plugins)
-        run.plugins.push_back(pluginChoice(given));
+    for (const std::string& plugin : o.plugins)
+        run.plugins.push_back(pluginChoice(plugin));
     run.keys = o.keys;
     run.saveKeys = o.saveKeys;
     if (const std::string problem = goalProblem(o, app, run); !problem.empty()) return problem;
@@ -139,13 +201,13 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
             return never;
         request.failIfSlower = o.failIfSlower;
     }
-    for (const std::string& given : o.compare) {
+    for (const std::string& file : o.compare) {
         // FILE=LABEL, unless the whole is a file's name or nothing stands before the '='.
-        if (const auto split = fileAndName(given); split && !split->first.empty()) {
+        if (const auto split = fileAndName(file); split && !split->first.empty()) {
             request.compare.files.push_back(split->first);
             request.compare.labels.push_back(split->second);
         } else {
-            request.compare.files.push_back(given);
+            request.compare.files.push_back(file);
             request.compare.labels.emplace_back();
         }
     }
@@ -154,17 +216,14 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     if (o.overlay && o.compare.empty()) return "--overlay draws the runs of --compare together.";
 
     OutputRequest& out = request.outputs;
-    out.csv = o.csv;
-    out.json = o.json;
-    out.report = o.report;
     out.linear = o.linear;
+    out.failIfSlower = request.failIfSlower;
     int w = 0, h = 0;
     if (!parseSize(o.size, w, h)) return "--size must look like 800x400, not \"" + o.size + "\".";
     if (w < minWidth || h < minHeight) {
         return "--size " + o.size + " is below the graph window's least size, 600x300.";
     }
     if (w > maxSide || h > maxSide) return "--size must be at most 16384x16384.";
-    if (!o.png.empty()) out.png = PictureRequest{o.png, w, h};
     FigureStyle givenStyle = FigureStyle::screen;
     figureStyleFor(o.figureStyle, givenStyle);
     if (!o.figureTitle.empty()) out.figureTitle = o.figureTitle;
@@ -175,39 +234,29 @@ std::string convert(const Words& o, const CLI::App& app, Request& request) {
     }
     out.cacheMarks = !o.noCacheMarks;
     out.overlay = o.overlay;
-    for (const std::string& given : o.figures) {
-        FigureRequest figure;
-        figure.style = givenStyle;
-        // "slide:talk.png": this figure's own style.
-        std::string path = given;
-        const std::size_t colon = given.find(':');
-        if (colon != std::string::npos && figureStyleFor(given.substr(0, colon), figure.style))
-            path = given.substr(colon + 1);
-        figure.picture.path = path;
-        if (!figureFormatFor(path, figure.format)) {
-            return "--figure " + path + " must end in .svg, .pdf or .png, which say its format.";
-        }
-        out.figures.push_back(figure);
-    }
-    if (!o.figureSize.empty() && !parseSize(o.figureSize, w, h)) {
+    int figureWidth = 0, figureHeight = 0;
+    if (!o.figureSize.empty() && !parseSize(o.figureSize, figureWidth, figureHeight)) {
         return "--figure-size must look like 1200x750, not \"" + o.figureSize + "\".";
     }
-    for (FigureRequest& figure : out.figures) {
-        const FigureStyleInfo& style = figureStyleInfo(figure.style);
-        if (o.figureSize.empty()) {
-            w = style.width;
-            h = style.height;
+    for (const OutputFormat* format : outputFormats()) {
+        for (const std::string& path : o.outputs.at(format->option)) {
+            if (path == "-" && (format->takes & toStdout) == 0)
+                return std::string(format->option) + " cannot go to standard output: name a file.";
+            OutputChoice file;
+            file.format = format;
+            file.path = path;
+            if (format->picture == OutputPicture::window) {
+                file.width = w;
+                file.height = h;
+            }
+            if (format->picture == OutputPicture::figure) {
+                if (const std::string why = figureChoice(path, givenStyle, o.figureSize.empty(),
+                                                         figureWidth, figureHeight, file);
+                    !why.empty())
+                    return why;
+            }
+            out.files.push_back(file);
         }
-        if (w < style.minWidth || h < style.minHeight || w > maxFigureSide || h > maxFigureSide) {
-            char bounds[160];
-            std::snprintf(bounds, sizeof bounds,
-                          "--figure-size must lie between %dx%d and %dx%d in the %s style.",
-                          style.minWidth, style.minHeight, maxFigureSide, maxFigureSide,
-                          style.name);
-            return bounds;
-        }
-        figure.picture.width = w;
-        figure.picture.height = h;
     }
     return {};
 }
@@ -263,10 +312,17 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
             printError("--compare and --replot each read saved runs: give one of them.");
             return statusUsage;
         }
-        if (!o.compare.empty() && (given("--relative-to") || given("--png"))) {
-            printError(std::string("--compare compares whole runs and takes no ") +
-                       (given("--png") ? "--png" : "--relative-to") + ".");
+        if (!o.compare.empty() && given("--relative-to")) {
+            printError("--compare compares whole runs and takes no --relative-to.");
             return statusUsage;
+        }
+        for (const OutputFormat* format : outputFormats()) {
+            if (!o.compare.empty() && (format->takes & forComparison) == 0 &&
+                given(format->option)) {
+                printError(std::string("--compare compares whole runs and takes no ") +
+                           format->option + ".");
+                return statusUsage;
+            }
         }
         // A redraw measures nothing: options of a run would be silently ignored.
         for (const char* name :
@@ -284,21 +340,18 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
         printError("--yardstick is what --compare divides the runs' times by.");
         return statusUsage;
     }
-    if (!o.replot.empty()) {
-        if (o.csv.empty() && o.json.empty() && o.png.empty() && o.figures.empty() &&
-            o.report.empty()) {
-            printError("--replot needs an output: --csv, --json, --png, --figure or --report.");
-            return statusUsage;
-        }
+    const bool anyOutput = std::any_of(outputFormats().begin(), outputFormats().end(),
+                                       [&](const OutputFormat* f) { return given(f->option); });
+    if (!o.replot.empty() && !anyOutput) {
+        printError("--replot needs an output: " + outputOptionList() + ".");
+        return statusUsage;
     }
     // An empty name would drop that output silently, after a run that was made for it; an empty
     // number would read as 0.
     const struct {
         const char* name;
         const char* needs;
-    } texts[] = {{"--csv", "a file name"},    {"--json", "a file name"},
-                 {"--png", "a file name"},    {"--report", "a file name"},
-                 {"--replot", "a file name"}, {"--figure-title", "a title, or none"},
+    } texts[] = {{"--replot", "a file name"}, {"--figure-title", "a title, or none"},
                  {"--lower", "a number"},     {"--upper", "a number"},
                  {"--points", "a number"},    {"--iterations", "a number"}};
     for (const auto& text : texts) {
@@ -308,36 +361,22 @@ int parseOptions(int argc, const char* const* argv, Request& request) {
             return statusUsage;
         }
     }
-    for (const auto& list :
-         {std::make_pair("--figure", &o.figures), std::make_pair("--routine", &o.plugins)}) {
-        for (const std::string& path : *list.second) {
+    std::vector<std::pair<std::string, const std::vector<std::string>*>> files = {
+        {"--routine", &o.plugins}};
+    for (const OutputFormat* format : outputFormats())
+        files.emplace_back(format->option, &o.outputs.at(format->option));
+    for (const auto& [option, paths] : files) {
+        for (const std::string& path : *paths) {
             if (path.empty()) {
-                printError(std::string(list.first) + " needs a file name.");
+                printError(option + " needs a file name.");
                 return statusUsage;
             }
         }
     }
-    // Options that change only a picture would be silently ignored without one.
-    const struct {
-        const char* name;
-        bool pictured;
-        const char* pictures;
-    } drawing[] = {
-        {"--size", !o.png.empty(), "--png"},
-        {"--figure-size", !o.figures.empty(), "--figure"},
-        {"--figure-style", !o.figures.empty(), "--figure"},
-        {"--figure-title", !o.figures.empty(), "--figure"},
-        {"--per", !o.figures.empty() || !o.report.empty(), "--figure or --report"},
-        {"--no-cache-marks", !o.figures.empty() || !o.report.empty(), "--figure or --report"},
-        {"--linear", !o.png.empty() || !o.figures.empty() || !o.report.empty(),
-         "--png, --figure or --report"},
-    };
-    for (const auto& d : drawing) {
-        if (given(d.name) && !d.pictured) {
-            printError(std::string(d.name) + " changes only a picture, and none is asked for (" +
-                       d.pictures + ").");
-            return statusUsage;
-        }
+    // Options that change only how an output is drawn would be silently ignored without one.
+    if (const std::string unused = drawnWithout(o, given); !unused.empty()) {
+        printError(unused);
+        return statusUsage;
     }
     // Given keys have the order they have: an order or a seed would change nothing.
     for (const char* name : {"--order", "--seed"}) {

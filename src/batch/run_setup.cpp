@@ -11,6 +11,7 @@
 #include "key_file.h"
 #include "keys.h"
 #include "memory.h"
+#include "output_formats.h"
 #include "run_memory.h"
 #include "sizes.h"
 #include "status.h"
@@ -140,11 +141,16 @@ Status prepareInputs(const Request& request, RunInputs& in, std::vector<double>&
 
 bool windowPlotPossible(const Request& request, const RunRecord& record) {
     // The control window's plot shows the five routines and nothing else.
-    if (!request.outputs.png || record.hasTheFive()) return true;
-    printError(
-        "--png draws the control window's plot, which needs all five routines; this run has " +
-        std::to_string(record.routines.size()) + " of them.");
-    return false;
+    if (record.hasTheFive()) return true;
+    for (const OutputChoice& file : request.outputs.files) {
+        if ((file.format->needs & needsTheFive) == 0) continue;
+        printError(std::string(file.format->option) +
+                   " draws the control window's plot, which needs all five routines; this run "
+                   "has " +
+                   std::to_string(record.routines.size()) + " of them.");
+        return false;
+    }
+    return true;
 }
 
 void identifyPlugins(RunRecord& record, const std::vector<std::string>& pluginNames,

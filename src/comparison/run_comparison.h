@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "record.h"
+#include "record_analysis.h"
 #include "size_verdicts.h"
 
 namespace kestrova {
@@ -47,6 +48,9 @@ std::string runLabel(const RunRecord& record);
 // Saved runs compared: the first is the base, and comparisons[i] is runs[i + 1] against it.
 struct ComparisonSet {
     std::vector<RunRecord> runs;
+    // Each run's own analysis, made once: which of its points other work disturbed, as its own
+    // outputs mark them.
+    std::vector<RecordAnalysis> analyses;
     std::vector<std::string> files, labels;
     std::vector<RunComparison> comparisons;
 };

@@ -24,15 +24,13 @@ int sizeAt(const RunRecord& r, int size) {
 }
 
 // The points of each run that other work disturbed, as that run's own outputs mark them: by its
-// analysis, in which a routine that waits is slowed by itself, not by other work.
+// analysis (made once for the set), in which a routine that waits is slowed by itself, not by
+// other work.
 class Disturbed {
 public:
-    explicit Disturbed(const ComparisonSet& set) : set_(set) {
-        for (const RunRecord& r : set.runs)
-            quality_.push_back(analyseRecord(r).quality);
-    }
+    explicit Disturbed(const ComparisonSet& set) : set_(set) {}
     bool at(std::size_t run, std::size_t routine, std::size_t size) const {
-        return quality_[run][routine][size].disturbed;
+        return set_.analyses[run].quality[routine][size].disturbed;
     }
     bool at(std::size_t run, const std::string& routine, int size) const {
         const RunRecord& r = set_.runs[run];
@@ -43,7 +41,6 @@ public:
 
 private:
     const ComparisonSet& set_;
-    std::vector<std::vector<std::vector<PointQuality>>> quality_;  // [run][routine][size]
 };
 
 // The same routine looks the same in every run: by its sort index, or a plug-in by its name.

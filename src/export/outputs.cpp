@@ -3,7 +3,10 @@
 
 #include <new>
 
-#include "writers.h"
+#include "OffscreenGL.h"
+#include "SortGraph.h"
+#include "TextGenerator.h"
+#include "output_formats.h"
 
 namespace kestrova {
 
@@ -14,19 +17,34 @@ bool commitBytes(OutputFile& file, const std::string& bytes, std::string& proble
     return false;
 }
 
+namespace {
+
+// Empty when what a format needs is there; otherwise why it cannot be made.
+std::string missing(const OutputChoice& choice) {
+    const unsigned needs = choice.format->needs;
+    if ((needs & needsOpenGL) != 0) {
+        const OffscreenGL probe(choice.width, choice.height);
+        if (!probe.ok()) return "no offscreen OpenGL context: " + probe.error();
+    }
+    if ((needs & needsFont) != 0)
+        return TextGenerator::fontProblem(SortGraph::labelFont, SortGraph::labelHeight);
+    return {};
+}
+
+// What a format's failure before any byte is.
+const char* makes(const OutputChoice& choice) {
+    return choice.format->picture == OutputPicture::none ? "write" : "draw";
+}
+
+}  // namespace
+
 Outputs::Outputs(const OutputRequest& request) {
-    const auto add = [&](const std::string& path, std::unique_ptr<Output> output) {
+    for (const OutputChoice& choice : request.files) {
         auto entry = std::make_unique<Entry>();
-        entry->path = path;
-        entry->output = std::move(output);
+        entry->choice = choice;
+        entry->output = choice.format->make(choice, request);
         entries_.push_back(std::move(entry));
-    };
-    if (!request.csv.empty()) add(request.csv, csvOutput());
-    if (!request.json.empty()) add(request.json, jsonOutput());
-    if (request.png) add(request.png->path, pngOutput(*request.png, request.linear));
-    for (const FigureRequest& figure : request.figures)
-        add(figure.picture.path, figureOutput(figure));
-    if (!request.report.empty()) add(request.report, reportOutput());
+    }
 }
 
 Outputs::~Outputs() = default;
@@ -34,15 +52,16 @@ Outputs::~Outputs() = default;
 bool Outputs::open(std::string& problem) {
     for (const auto& entry : entries_) {
         std::string error;
-        if (!entry->file.open(entry->path, error)) {
-            problem = "cannot write " + entry->path + ": " + error;
+        if (!entry->file.open(entry->choice.path, error)) {
+            problem = "cannot write " + entry->choice.path + ": " + error;
             return false;
         }
     }
     for (const auto& entry : entries_) {
-        const std::string why = entry->output->problemBeforeWork();
+        const std::string why = missing(entry->choice);
         if (!why.empty()) {
-            problem = "cannot draw " + entry->path + ": " + why;
+            problem = std::string("cannot ") + makes(entry->choice) + " " + entry->choice.path +
+                      ": " + why;
             return false;
         }
     }
@@ -63,7 +82,7 @@ bool Outputs::write(const RunView& run, const WaitNotice& waiting,
         } catch (const std::bad_alloc&) {
             // The text or the pixels of a long run can need more memory than the run left:
             // that file is lost, the other outputs stay.
-            problem = std::string("cannot ") + entry->output->makes() + " " + entry->path +
+            problem = std::string("cannot ") + makes(entry->choice) + " " + entry->choice.path +
                       ": out of memory";
         }
         if (waits && waiting) waiting(false);

@@ -16,24 +16,22 @@
 
 namespace kestrova {
 
-// A picture: its file and its size in pixels (points for SVG and PDF).
-struct PictureRequest {
+struct OutputFormat;
+
+// One file asked for: its format (an entry of outputFormats()), its path, and for a picture its
+// size and, for a figure, its format and style.
+struct OutputChoice {
+    const OutputFormat* format = nullptr;
     std::string path;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // a picture's size in pixels (points for SVG and PDF)
+    FigureFormat figureFormat = FigureFormat::svg;  // --figure: from the file name's extension
+    FigureStyle style = FigureStyle::screen;        // --figure: where this one will be seen
 };
 
-struct FigureRequest {
-    PictureRequest picture;
-    FigureFormat format = FigureFormat::svg;  // from the file name's extension
-    FigureStyle style = FigureStyle::screen;  // where this one will be seen
-};
-
-// The files to write; an empty path writes none.
+// The files to write, and how the pictures among them are drawn.
 struct OutputRequest {
-    std::string csv, json, report;
-    std::optional<PictureRequest> png;   // the graph window's plot
-    std::vector<FigureRequest> figures;  // --figure, each in its own format
-    bool linear = false;                 // a linear time axis in the pictures
+    std::vector<OutputChoice> files;  // in the registry's order, each format's in the order given
+    bool linear = false;              // a linear time axis in the pictures
     // How the figures are drawn: their heading (--figure-title none hides it, any other text
     // replaces the title), the growth view (--per), and the marks of the keys that fill each
     // cache.
@@ -42,6 +40,12 @@ struct OutputRequest {
     bool cacheMarks = true;
     // --compare --overlay: the figure draws the runs' times over one another, not their ratios.
     bool overlay = false;
+    // --fail-if-slower: the bound a gate judges by, which the outputs that say the verdicts put
+    // first.
+    std::optional<double> failIfSlower;
+
+    // True when a file of the format of this option is asked for.
+    bool asks(const std::string& option) const;
 };
 
 // What every writer is given: the run and its analysis, how the pictures are drawn, and the
@@ -51,7 +55,8 @@ struct RunView {
     const RecordAnalysis& analysis;
     const OutputRequest& request;
     std::string repeatCommand;
-    // --compare: the saved runs and their comparisons, `record` being the base; null otherwise.
+    // --compare: the saved runs, their analyses and their comparisons, `record` being the base
+    // and `analysis` its analysis; null otherwise.
     const ComparisonSet* comparison = nullptr;
 };
 
@@ -61,11 +66,6 @@ public:
     virtual ~Output() = default;
     // Writes `run` into `file`, which is committed here; false with the line that says why.
     virtual bool write(const RunView& run, OutputFile& file, std::string& problem) const = 0;
-    // What its failure before any byte is: "draw" for a picture, "write" otherwise.
-    virtual const char* makes() const { return "write"; }
-    // Empty when it can be made at all; checked before the work (a picture needs a font and,
-    // for the graph window's plot, an offscreen OpenGL context).
-    virtual std::string problemBeforeWork() const { return {}; }
 };
 
 // Called around every commit that may wait for a pipe's reader (standard output, a named pipe):
@@ -75,8 +75,7 @@ using WaitNotice = std::function<void(bool waiting)>;
 // Hands `bytes` to `file` and commits it; false with "cannot write PATH: why".
 bool commitBytes(OutputFile& file, const std::string& bytes, std::string& problem);
 
-// The outputs a request asks for, in the order they are written: CSV, JSON, PNG, the figures,
-// the report.
+// The outputs a request asks for, in the order they are written: the registry's.
 class Outputs {
 public:
     explicit Outputs(const OutputRequest& request);
@@ -95,7 +94,7 @@ public:
 
 private:
     struct Entry {
-        std::string path;
+        OutputChoice choice;
         std::unique_ptr<Output> output;
         OutputFile file;
     };

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "output_formats.h"
 #include "run_words.h"
 
 namespace kestrova {
@@ -36,22 +37,18 @@ std::string repeatCommand(const RunRecord& r, const OutputRequest& o) {
     if (r.careful)
         words.insert(words.end(), {"--careful", "--batches", std::to_string(r.batchesAsked)});
     if (r.counts) words.push_back("--counts");
-    const auto output = [&](const char* option, const std::string& path) {
-        if (!path.empty()) words.insert(words.end(), {option, path});
-    };
-    output("--csv", o.csv);
-    output("--json", o.json);
-    if (o.png) {
-        output("--png", o.png->path);
-        output("--size", std::to_string(o.png->width) + "x" + std::to_string(o.png->height));
+    // Each file as it was asked for, a picture's size after the last of its format's files.
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+        const OutputChoice& file = o.files[i];
+        words.insert(words.end(), {file.format->option, file.path});
+        const bool last = i + 1 == o.files.size() || o.files[i + 1].format != file.format;
+        if (!last) continue;
+        const std::string size = std::to_string(file.width) + "x" + std::to_string(file.height);
+        if (file.format->picture == OutputPicture::window)
+            words.insert(words.end(), {"--size", size});
+        if (file.format->picture == OutputPicture::figure)
+            words.insert(words.end(), {"--figure-size", size});
     }
-    for (const FigureRequest& figure : o.figures)
-        output("--figure", figure.picture.path);
-    if (!o.figures.empty()) {
-        const PictureRequest& p = o.figures.front().picture;
-        output("--figure-size", std::to_string(p.width) + "x" + std::to_string(p.height));
-    }
-    output("--report", o.report);
     if (o.linear) words.push_back("--linear");
     std::string command;
     for (const std::string& word : words)

@@ -5,17 +5,18 @@
 #include <cstdio>
 
 #include "kestrova_version.h"
+#include "routine_name.h"
 #include "statistics.h"
 
 namespace kestrova {
 
 RecordRoutine recordRoutine(const Routine& routine) {
-    return {routine.name, routine.column, routine.label, routine.sortIndex};
+    return {routine.name, csvColumn(routine.name), routine.label, routine.sortIndex};
 }
 
 RecordRoutine recordRoutine(const std::string& name) {
     const int index = builtinIndex(name);
-    if (index < 0) return {name, name, name, -1};
+    if (index < 0) return {name, csvColumn(name), name, -1};
     const BuiltinRoutine& b = builtinTable()[index];
     return {b.name, b.column, b.label, index};
 }

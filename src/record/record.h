@@ -18,7 +18,7 @@ namespace kestrova {
 // One routine of a run, as its outputs name it.
 struct RecordRoutine {
     std::string name;     // the JSON's and the summary's: "insertionSort", or a plug-in's name
-    std::string column;   // the CSV's: "insertion_sort", or the plug-in's name
+    std::string column;   // the CSV's: "insertion_sort", "heap_sort" (csvColumn)
     std::string label;    // legends' and tables': "Insertion Sort", or the plug-in's name
     int sortIndex = -1;   // its place among the five; -1 for a plug-in
     int threadsLeft = 0;  // threads its turns left running in the measuring process

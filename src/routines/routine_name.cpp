@@ -56,6 +56,26 @@ bool routineNamesClash(const std::string& a, const std::string& b) {
     return routineNameKey(a) == routineNameKey(b);
 }
 
+std::string csvColumn(const std::string& name) {
+    std::string column;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char before = i > 0 ? name[i - 1] : '\0';
+        const bool afterLowerOrDigit =
+            (before >= 'a' && before <= 'z') || (before >= '0' && before <= '9');
+        if (c == '-' || c == '.' || c == '_') {
+            column += '_';
+        } else if (upper) {
+            if (afterLowerOrDigit) column += '_';
+            column += static_cast<char>(c - 'A' + 'a');
+        } else {
+            column += c;
+        }
+    }
+    return column;
+}
+
 std::string defaultRoutineName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -28,6 +28,14 @@ bool routineNamesClash(const std::string& a, const std::string& b);
 // many names at once through a set of keys.
 std::string routineNameKey(const std::string& name);
 
+// The CSV's column of the routine of this name: its name in snake_case, in one style whoever named
+// it. Lowercase letters and digits, with '_' for each '_', '-' or '.' and before each capital
+// letter that follows a lowercase letter or a digit: insertionSort gives insertion_sort,
+// HeapSort2 heap_sort2, quick-sort.v2 quick_sort_v2. Two names with one column clash
+// (routineNamesClash), so a run's columns are never two alike; a name that routineNameProblem
+// allows needs no quoting in a CSV header.
+std::string csvColumn(const std::string& name);
+
 // The name of a plug-in without kestrova_name: the file's name without its folder, a leading
 // "lib" (when something follows it) and the first ".so" that ends the name or is followed by '.'
 // with what comes after it. libheap_sort.so and libheap_sort.so.1 give heap_sort. Not checked:

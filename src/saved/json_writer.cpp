@@ -383,6 +383,40 @@ bool writeJson(const RunRecord& r, const RecordAnalysis& a,
     return sink(piece);
 }
 
+std::string toAggregatesJson(const RunRecord& r, const RecordAnalysis& a) {
+    Json benchmarks = Json::array();
+    for (std::size_t k = 0; k < r.sizes.size(); ++k) {
+        for (std::size_t i = 0; i < r.routines.size(); ++i) {
+            const PointRecord& p = r.points[i][k];
+            if (p.wall.empty()) continue;
+            const int batches = static_cast<int>(p.wall.size());
+            const Aggregates& wall = a.stats[i][k];
+            Json e = entry(r, i, k, "_median");
+            e["run_type"] = "aggregate";
+            e["repetitions"] = batches;
+            e["threads"] = 1;
+            e["aggregate_name"] = "median";
+            e["aggregate_unit"] = "time";
+            e["iterations"] = batches;
+            e["real_time"] = wall.median;
+            e["cpu_time"] = median(p.cpu);
+            e["time_unit"] = jsonTimeUnit;
+            if (batches > 1) {
+                e["stddev"] = wall.stddev;
+                e["cv"] = wall.cv;
+            }
+            if (p.count >= 0) e["count"] = p.count;
+            benchmarks.push_back(e);
+        }
+    }
+    Json all;
+    all["context"] = contextJson(r);
+    // The kernel's accounts are per batch, and this file has none.
+    all["context"].erase("kernel_evidence");
+    all["benchmarks"] = benchmarks;
+    return dump(all, 2) + "\n";
+}
+
 std::string toJson(const RunRecord& r, const RecordAnalysis& a) {
     std::string all;
     writeJson(r, a, [&all](const std::string& piece) {

@@ -19,6 +19,15 @@ bool writeJson(const RunRecord& record, const RecordAnalysis& analysis,
 // The whole JSON as one string, for tests and small runs.
 std::string toJson(const RunRecord& record, const RecordAnalysis& analysis);
 
+// The run as Google Benchmark writes it with --benchmark_report_aggregates_only, made for readers
+// that take every entry as a series of its own (github-action-benchmark charts each entry's
+// real_time under its name): the context, then one entry per routine and size, its median batch
+// ("insertionSort/1000_median", run_type "aggregate", aggregate_name "median", the time the run
+// records), with the spread beside it as fields no such reader takes for a time: "stddev" in the
+// time unit and "cv", the standard deviation over the mean, as a fraction (0.02 for 2 %); both
+// absent where a point has one batch.
+std::string toAggregatesJson(const RunRecord& record, const RecordAnalysis& analysis);
+
 // Google Benchmark's unit of the times written: nanoseconds.
 constexpr const char* jsonTimeUnit = "ns";
 

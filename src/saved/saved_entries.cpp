@@ -128,6 +128,12 @@ void Entries::fill(RunRecord& r) {
     std::size_t sizeCount = 0;
     for (const Series& s : series_)
         sizeCount = std::max(sizeCount, s.slots.size());
+    // An aggregates-only file (--json-aggregates) keeps medians, not the batches a record is
+    // made of: redrawn, it would give outputs without a time in them.
+    if (sizeCount == 0 && routines > 0)
+        refuse(
+            "it holds no batch of any routine (no benchmark of run_type \"iteration\"), as "
+            "an aggregates-only file does");
     r.sizes.clear();
     r.batches = 0;
     for (std::size_t k = 0; k < sizeCount; ++k) {

@@ -14,7 +14,8 @@ namespace kestrova {
 
 // The control window's record of the five, times added size by size in sort index order as the
 // window adds them, so the recording rule leaves the same bounds; a saved run's stored bounds
-// replace them where they are sound (storedBoundsSound), so it holds recordBounds(record). Null unless record.hasTheFive().
+// replace them where they are sound (storedBoundsSound), so it holds recordBounds(record). Null
+// unless record.hasTheFive().
 std::unique_ptr<SortGraph> windowRecord(const RunRecord& record);
 
 // The control window's record of a saved run's text; null with a reason when the text is no

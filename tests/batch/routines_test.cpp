@@ -43,12 +43,12 @@ TEST(Plugins, APlugInIsTimedAsTheFiveAndAppearsInEveryOutput) {
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string csv = readText(folder.path("t.csv"));
     EXPECT_EQ(firstLine(csv).rfind("size,insertion_sort,binary_insertion_sort,shell_sort,"
-                                   "merge_sort,quick_sort,heapSort,insertion_sort_count,",
+                                   "merge_sort,quick_sort,heap_sort,insertion_sort_count,",
                                    0),
               0u)
         << firstLine(csv);
-    EXPECT_EQ(csv.find("heapSort_count"), std::string::npos) << "a plug-in has no counting twin";
-    EXPECT_NE(csv.find("heapSort_min,heapSort_max"), std::string::npos);
+    EXPECT_EQ(csv.find("heap_sort_count"), std::string::npos) << "a plug-in has no counting twin";
+    EXPECT_NE(csv.find("heap_sort_min,heap_sort_max"), std::string::npos);
 
     const Json json = Json::parse(readText(folder.path("t.json")));
     EXPECT_EQ(json["context"]["routines"].back(), "heapSort");
@@ -69,7 +69,8 @@ TEST(Plugins, APlugInIsTimedAsTheFiveAndAppearsInEveryOutput) {
         runProgram(folder, with(small, {"--quiet", "--seed", "2", "--routine", heapSort,
                                         "--routines", "heapSort,quickSort", "--csv", "-"}));
     ASSERT_EQ(chosen.status, 0) << chosen.err;
-    EXPECT_EQ(firstLine(chosen.out), "size,heapSort,quick_sort");
+    // One style of column whoever named the routine.
+    EXPECT_EQ(firstLine(chosen.out), "size,heap_sort,quick_sort");
 }
 
 TEST(Plugins, ALibraryThatCannotServeIsRefusedBeforeTheRun) {

@@ -74,6 +74,14 @@ TEST(Replot, AFileThatIsNotASavedRunIsRefusedAndNothingIsDrawn) {
          }),
          "unequal numbers of sizes"},
         {"one batch dropped", changed([](Json& j) { j["benchmarks"].erase(0); }), "lacks a batch"},
+        {"only the aggregates, as --json-aggregates keeps them", changed([](Json& j) {
+             Json kept = Json::array();
+             for (const Json& e : j["benchmarks"]) {
+                 if (e["run_type"] == "aggregate") kept.push_back(e);
+             }
+             j["benchmarks"] = kept;
+         }),
+         "holds no batch of any routine"},
         {"a size index far beyond the entries", setField(0, "size_index", 99999999),
          "benchmark 1's \"size_index\" is out of range"},
         {"repetitions in words", setField(0, "repetitions", "one"),

@@ -64,7 +64,9 @@ const std::set<std::string> measuredFields = {"real_time",
                                               "voluntary_switches",
                                               "involuntary_switches",
                                               "other_threads",
-                                              "threads_left"};
+                                              "threads_left",
+                                              "stddev",
+                                              "cv"};
 
 // `j` with each measured value replaced by the name of its type.
 Json shapeOf(const Json& j) {
@@ -212,7 +214,8 @@ TEST(OutputShape, ASeededRunWritesTheSameColumnsFieldsAndLines) {
          false},
         {"careful",
          {"--lower", "100", "--upper", "400", "--points", "4", "--iterations", "1", "--careful",
-          "--batches", "3", "--seed", "5", "--csv", "t.csv", "--json", "t.json"},
+          "--batches", "3", "--seed", "5", "--csv", "t.csv", "--json", "t.json",
+          "--json-aggregates", "medians.json"},
          false},
         {"plugin-geometric",
          {"--routine",  "libheap_sort.so",

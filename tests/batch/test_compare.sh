@@ -15,8 +15,8 @@ cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 
 run=(--careful --lower 1000 --upper 4000 --points 4 --iterations 2 --quiet)
-"$batch" "${run[@]}" --seed 1 --json a.json 2>/dev/null
-"$batch" "${run[@]}" --seed 2 --json b.json 2>/dev/null
+"$batch" "${run[@]}" --seed 1 --json a.json --json-aggregates a-medians.json 2>/dev/null
+"$batch" "${run[@]}" --seed 2 --json b.json --json-aggregates b-medians.json 2>/dev/null
 
 "$python" "$compare" --no-color benchmarks a.json b.json > between-runs.txt 2>&1 ||
     { cat between-runs.txt; fail "compare.py benchmarks failed"; }
@@ -32,4 +32,12 @@ grep -E '^quickSort/1000_median ' between-runs.txt | awk '{ if ($4 + 0 < 1000) e
     { cat between-routines.txt; fail "compare.py filters failed"; }
 grep -q '^\[mergeSort vs. quickSort\]/4000_pvalue' between-routines.txt ||
     { cat between-routines.txt; fail "no comparison of merge and quick sort at 4000 keys"; }
-echo "compare.py reads kestrova-batch's JSON both ways"
+# The aggregates-only files: one line per routine and size, each the median the full file has.
+"$python" "$compare" --no-color benchmarks a-medians.json b-medians.json > medians.txt 2>&1 ||
+    { cat medians.txt; fail "compare.py benchmarks failed on the aggregates-only files"; }
+lines=$(grep -c '^[A-Za-z]*/[0-9]*_median ' medians.txt || true)
+[ "$lines" -eq 20 ] || { cat medians.txt; fail "expected 20 medians, found $lines"; }
+old=$(grep -E '^quickSort/1000_median ' between-runs.txt | awk '{ print $4 }')
+grep -E '^quickSort/1000_median ' medians.txt | awk -v old="$old" '{ if ($4 != old) exit 1 }' ||
+    { grep quickSort/1000 medians.txt between-runs.txt; fail "the medians differ from the full file's"; }
+echo "compare.py reads kestrova-batch's JSON both ways, and its aggregates-only JSON"

@@ -442,7 +442,7 @@ TEST(Worker, ThePluginsPrintsClosedDescriptorsAndForksNeverReachTheOutputs) {
         EXPECT_EQ(o.status, 0) << o.err;
         const std::vector<std::string> rows = split(o.out, '\n');
         ASSERT_EQ(rows.size(), 4u) << o.out;
-        EXPECT_EQ(rows[0], std::string("size,") + behaviour + "Sort,quick_sort");
+        EXPECT_EQ(rows[0], std::string("size,") + behaviour + "_sort,quick_sort");
         for (std::size_t r = 1; r < rows.size(); ++r)
             EXPECT_EQ(split(rows[r], ',').size(), 3u) << rows[r];
         const nlohmann::json json =

@@ -47,9 +47,17 @@ TEST(RecordBounds, AreTheWindowRecordsBoundsWhateverTheOrderOfTimesAndRoutines) 
         std::optional<std::array<double, 3>> stored;
     };
     const Case cases[] = {
-        {"rising times", inOrder, {{1e3, 2e3, 3e3, 4e3, 5e3}, {6e3, 7e3, 8e3, 9e3, 1e4}}, false, {}},
+        {"rising times",
+         inOrder,
+         {{1e3, 2e3, 3e3, 4e3, 5e3}, {6e3, 7e3, 8e3, 9e3, 1e4}},
+         false,
+         {}},
         // Each time moves one bound at most, so the falling run leaves min non-zero untouched.
-        {"falling times", inOrder, {{5e3, 4e3, 3e3, 2e3, 1e3}, {9e2, 8e2, 7e2, 6e2, 5e2}}, false, {}},
+        {"falling times",
+         inOrder,
+         {{5e3, 4e3, 3e3, 2e3, 1e3}, {9e2, 8e2, 7e2, 6e2, 5e2}},
+         false,
+         {}},
         {"zero times", inOrder, {{0, 2e3, 0, 4e3, 3e3}, {0, 0, 1e3, 5e3, 2e3}}, false, {}},
         {"routines listed out of sort index order",
          reversed,
@@ -57,9 +65,15 @@ TEST(RecordBounds, AreTheWindowRecordsBoundsWhateverTheOrderOfTimesAndRoutines) 
          false,
          {}},
         {"a plug-in beside the five", inOrder, {{1e3, 2e3, 3e3, 4e3, 5e3}}, true, {}},
-        {"sound stored bounds", inOrder, {{1e3, 2e3, 3e3, 4e3, 5e3}}, false,
+        {"sound stored bounds",
+         inOrder,
+         {{1e3, 2e3, 3e3, 4e3, 5e3}},
+         false,
          std::array<double, 3>{9.0, 0.0, 1e-7}},
-        {"inverted stored bounds", inOrder, {{1e3, 2e3, 3e3, 4e3, 5e3}}, false,
+        {"inverted stored bounds",
+         inOrder,
+         {{1e3, 2e3, 3e3, 4e3, 5e3}},
+         false,
          std::array<double, 3>{1e-7, 9.0, 1e-7}},
     };
     for (const Case& c : cases) {

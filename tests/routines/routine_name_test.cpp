@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "routine.h"
 #include "routine_name.h"
 
 namespace {
@@ -79,6 +80,40 @@ TEST(RoutineName, DefaultsToTheFileName) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(kestrova::defaultRoutineName(c.path), c.name);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One style in the CSV header whoever named the routine, and never two columns alike for two
+// routines a run accepts side by side.
+TEST(CsvColumn, IsTheNameInSnakeCaseAndTwoColumnsAlikeMeanTwoNamesThatClash) {
+    struct Case {
+        const char* name;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"heapSort", "heap_sort"},
+        {"heap_sort", "heap_sort"},
+        {"HeapSort2", "heap_sort2"},
+        {"quick-sort.v2", "quick_sort_v2"},
+        {"QSort", "qsort"},
+        {"sort3Way", "sort3_way"},
+        {"x", "x"},
+        {"intro_sort-2.1", "intro_sort_2_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kestrova::csvColumn(c.name), c.column);
+        for (const Case& other : cases) {
+            if (kestrova::csvColumn(c.name) == kestrova::csvColumn(other.name)) {
+                EXPECT_TRUE(kestrova::routineNamesClash(c.name, other.name)) << other.name;
+            }
+        }
+    }
+    for (const kestrova::BuiltinRoutine& builtin : kestrova::builtinTable())
+        EXPECT_EQ(kestrova::csvColumn(builtin.name), builtin.column);
 }
 
 }  // namespace

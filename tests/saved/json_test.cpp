@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "failing_new.h"
 #include "json_reader.h"
@@ -119,6 +121,92 @@ TEST(RunFile, ALongSavedRunIsReadWithoutHoldingItsText) {
 }  // namespace
 
 namespace {
+
+// A bench as github-action-benchmark's Google Benchmark reader ("googlecpp") makes one of every
+// entry of "benchmarks", whatever its run_type: its name, real_time as the value, and time_unit
+// followed by "/iter" as the unit.
+struct Bench {
+    std::string name;
+    double value;
+    std::string unit;
+};
+
+std::vector<Bench> asCharted(const nlohmann::json& json) {
+    std::vector<Bench> benches;
+    for (const nlohmann::json& b : json.at("benchmarks")) {
+        benches.push_back({b.at("name").get<std::string>(), b.at("real_time").get<double>(),
+                           b.at("time_unit").get<std::string>() + "/iter"});
+    }
+    return benches;
+}
+
+// Two routines at two sizes, `batches` batches each; the second routine's times spread widely.
+RunRecord spreadRecord(int batches) {
+    RunRecord r = smallRecord();
+    r.routines.push_back(recordRoutine(builtinRoutines()[3]));
+    r.batches = batches;
+    r.careful = batches > 1;
+    r.points.assign(2, std::vector<PointRecord>(2));
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            for (int b = 0; b < batches; ++b) {
+                const double t = 1000.0 * (k + 1) * (1 + (i == 1 ? 0.5 : 0.01) * b);
+                r.points[i][k].wall.push_back(t);
+                r.points[i][k].cpu.push_back(0.9 * t);
+            }
+        }
+    }
+    return r;
+}
+
+TEST(AggregatesJson, ChartsOneSeriesPerRoutineAndSizeWithItsMedianAsATime) {
+    struct Case {
+        const char* name;
+        int batches;
+    };
+    const Case cases[] = {{"a careful run", 9}, {"two batches", 2}, {"one batch", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunRecord r = spreadRecord(c.batches);
+        const RecordAnalysis a = analyseRecord(r);
+        const nlohmann::json json = nlohmann::json::parse(toAggregatesJson(r, a));
+        const std::vector<Bench> benches = asCharted(json);
+        // The full file, for the medians it writes.
+        std::map<std::string, double> medians;
+        const nlohmann::json full = nlohmann::json::parse(toJson(r, a));
+        for (const nlohmann::json& e : full.at("benchmarks")) {
+            if (e.contains("aggregate_name") && e["aggregate_name"] == "median")
+                medians[e.at("name").get<std::string>()] = e.at("real_time").get<double>();
+        }
+        ASSERT_EQ(benches.size(), r.routines.size() * r.sizes.size());
+        std::set<std::string> names;
+        for (std::size_t n = 0; n < benches.size(); ++n) {
+            const Bench& b = benches[n];
+            const nlohmann::json& e = json["benchmarks"][n];
+            SCOPED_TRACE(b.name);
+            EXPECT_TRUE(names.insert(b.name).second) << "one series per name";
+            EXPECT_EQ(b.unit, "ns/iter");
+            const int i = r.routineIndex(e.at("routine").get<std::string>());
+            ASSERT_GE(i, 0);
+            const int k = e.at("size_index").get<int>();
+            EXPECT_EQ(b.name, r.routines[i].name + "/" + std::to_string(r.sizes[k]) + "_median");
+            EXPECT_EQ(b.value, r.recorded(i, k)) << "the time the run records";
+            if (c.batches > 1) {
+                EXPECT_EQ(b.value, medians.at(b.name)) << "as the full file";
+            }
+            EXPECT_EQ(e.at("run_type"), "aggregate");
+            EXPECT_EQ(e.at("aggregate_name"), "median");
+            // The spread stays beside the time, a fraction where it is one: no reader takes it
+            // for a time of its own.
+            EXPECT_EQ(e.contains("cv"), c.batches > 1);
+            if (e.contains("cv")) {
+                EXPECT_GT(e.at("cv").get<double>(), 0);
+                EXPECT_LT(e.at("cv").get<double>(), 1);
+            }
+        }
+        EXPECT_EQ(json["context"]["routines"].size(), r.routines.size());
+    }
+}
 
 // A plug-in's library, by path and hash, comes back as it was written; a file whose libraries
 // name no plug-in of the run is refused, not half-read.
