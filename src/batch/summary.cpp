@@ -455,8 +455,10 @@ std::vector<std::string> summaryLines(const RunRecord& r, const RecordAnalysis& 
     addPairs(r, a, lines);
     if (a.reference >= 0) {
         lines.push_back("against " + r.routines[a.reference].name +
-                        " (its time divided into each other routine's; U test per size, "
-                        "Holm-corrected):");
+                        (r.careful ? " (its time divided into each other routine's, round "
+                                     "by round; a signed-rank test per size, Holm-corrected):"
+                                   : " (its time divided into each other routine's; a U test "
+                                     "per size, Holm-corrected):"));
         for (std::size_t i = 0; i < r.routines.size(); ++i) {
             if (static_cast<int>(i) == a.reference) continue;
             char name[64];

@@ -96,7 +96,7 @@ private:
     bool running_ = false;  // while run() is measuring
     // With a goal, every point's wall times so far, [routine][size], which the goal is judged on.
     std::vector<std::vector<std::vector<double>>> times_;
-    int current_ = -1;      // size index in progress, size by size
+    int current_ = -1;  // size index in progress, size by size
     int completeSizes_ = 0;
     int completeRounds_ = 0;
 };

@@ -7,10 +7,10 @@
 
 namespace kestrova {
 
-// size, then per routine its recorded seconds per sort under its name in snake_case (csvColumn), then (counts) each counted routine's
-// tally as <column>_count, then (careful) <column>_min and <column>_max over the batches.
-// Seconds in shortest round-trip form of the nanoseconds recorded times 1e-9, so a replot writes
-// the same bytes; LF line ends.
+// size, then per routine its recorded seconds per sort under its name in snake_case (csvColumn),
+// then (counts) each counted routine's tally as <column>_count, then (careful) <column>_min and
+// <column>_max over the batches. Seconds in shortest round-trip form of the nanoseconds recorded
+// times 1e-9, so a replot writes the same bytes; LF line ends.
 std::string toCsv(const RunRecord& record);
 
 // Shortest text that reads back as the same double; no locale changes it.

@@ -164,15 +164,7 @@ MessageReader Cells::ask(int c, const std::string& command, MessageType expected
 }
 
 MeasuredTurn Cells::readTurn(int c, MessageReader& m, int i, int k, int batch, bool counted) {
-    MeasuredTurn t;
-    t.routine = m.i32();
-    t.size = m.i32();
-    t.batch = m.i32();
-    t.wallNs = m.f64();
-    t.cpuNs = m.f64();
-    t.reruns = m.i32();
-    t.evidence = readEvidence(m);
-    t.threadsLeft = m.i32();
+    const MeasuredTurn t = kestrova::readTurn(m);
     if (!m.intact()) forged(c, "a message cut short");
     std::string what;
     if (counted) {

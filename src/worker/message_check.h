@@ -23,7 +23,7 @@ struct RunShape {
     bool rounds = false;        // shuffled rounds (careful), else size by size
     // The rounds stop when a goal is met (--precision, --time-budget): `batches` is the most.
     bool aimed = false;
-    int batches = 1;            // rounds of a careful run
+    int batches = 1;  // rounds of a careful run
     bool counts = false;
     bool calibrate = false;
 };

@@ -65,9 +65,8 @@ void PipeSink::turnMeasured(const MeasuredTurn& t) {
     quitUnlessTheWorker();
     if (locale_ != static_cast<locale_t>(nullptr)) uselocale(locale_);
     MessageWriter m(MessageType::turn);
-    m.i32(t.routine).i32(t.size).i32(t.batch).f64(t.wallNs).f64(t.cpuNs).i32(t.reruns);
-    writeEvidence(m, t.evidence);
-    hold(m.i32(t.threadsLeft).bytes());
+    writeTurn(m, t);
+    hold(m.bytes());
 }
 
 void PipeSink::countMeasured(int routine, int k, long long count) {

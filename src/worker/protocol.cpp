@@ -70,6 +70,25 @@ KernelEvidence readEvidence(MessageReader& m) {
     return e;
 }
 
+void writeTurn(MessageWriter& m, const MeasuredTurn& t) {
+    m.i32(t.routine).i32(t.size).i32(t.batch).f64(t.wallNs).f64(t.cpuNs).i32(t.reruns);
+    writeEvidence(m, t.evidence);
+    m.i32(t.threadsLeft);
+}
+
+MeasuredTurn readTurn(MessageReader& m) {
+    MeasuredTurn t;
+    t.routine = m.i32();
+    t.size = m.i32();
+    t.batch = m.i32();
+    t.wallNs = m.f64();
+    t.cpuNs = m.f64();
+    t.reruns = m.i32();
+    t.evidence = readEvidence(m);
+    t.threadsLeft = m.i32();
+    return t;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

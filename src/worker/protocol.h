@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "preemption.h"
+#include "sink.h"
 
 namespace kestrova {
 
@@ -102,6 +103,9 @@ private:
 // A turn's kernel evidence, field by field in one order both ways.
 void writeEvidence(MessageWriter& m, const KernelEvidence& e);
 KernelEvidence readEvidence(MessageReader& m);
+// A measured turn with its evidence, the same way.
+void writeTurn(MessageWriter& m, const MeasuredTurn& t);
+MeasuredTurn readTurn(MessageReader& m);
 
 // Writes all of `bytes` to `fd`, going on after interruptions; false when the other end is gone.
 bool writeAll(int fd, const std::string& bytes);

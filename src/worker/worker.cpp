@@ -425,15 +425,7 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
                 break;
             }
             case MessageType::turn: {
-                MeasuredTurn t;
-                t.routine = m.i32();
-                t.size = m.i32();
-                t.batch = m.i32();
-                t.wallNs = m.f64();
-                t.cpuNs = m.f64();
-                t.reruns = m.i32();
-                t.evidence = readEvidence(m);
-                t.threadsLeft = m.i32();
+                const MeasuredTurn t = readTurn(m);
                 if (!m.intact()) break;
                 what = check.turn(t);
                 if (what.empty()) sink.turnMeasured(t);

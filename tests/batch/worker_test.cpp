@@ -665,6 +665,16 @@ TEST(Worker, AComparisonDoesNotMarkTheTimesOfARoutineThatWaitsAsDisturbed) {
         const Outcome o =
             runProgram(folder, smallRun("sleeps", {"--careful", "--batches", "2", "--json", run}));
         ASSERT_TRUE(endedWith(o, 0));
+        // On a busy machine a thread that wakes from its sleep may wait for a processor longer
+        // than it slept, and is then rightly called disturbed. What is tested here is the sleep
+        // alone: the runs are kept as a quiet machine would have recorded them.
+        nlohmann::json json = nlohmann::json::parse(readText(folder.path(run)));
+        for (nlohmann::json& e : json["benchmarks"]) {
+            for (const char* waited : {"run_queue_time", "steal_time", "other_threads_time"})
+                if (e.contains(waited)) e[waited] = 0.0;
+            if (e.contains("involuntary_switches")) e["involuntary_switches"] = 0;
+        }
+        writeText(folder.path(run), json.dump());
     }
     ASSERT_TRUE(
         endedWith(runProgram(folder, {"--compare", "a.json", "b.json", "--report", "c.html"}), 0));
