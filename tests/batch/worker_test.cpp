@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "key_source.h"
 #include "keys.h"
@@ -304,8 +307,17 @@ TEST(Worker, AStopDoesNotWaitForARoutineThatNeverReturns) {
     Folder folder;
     Args args = smallRun("spins", {"--csv", "t.csv"});
     args.erase(std::find(args.begin(), args.end(), "--quiet"));
-    Program program(folder, args);
+    // The progress line comes before the plug-in's cell is handed its turn; a stop asked for
+    // then is honoured before the routine starts. The stop must come while it spins.
+    const std::string spinning = folder.beside("spinning");
+    Launch launch;
+    launch.environment = {"KESTROVA_TEST_SPINNING=" + spinning};
+    Program program(folder, args, launch);
     ASSERT_TRUE(program.awaitStderr("Sorting 10 files", 1)) << readText(folder.stderrPath());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (access(spinning.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(access(spinning.c_str(), F_OK), 0) << "the routine never started";
     ASSERT_TRUE(program.awaitHandler(SIGTERM));
     kill(program.pid(), SIGTERM);
     ASSERT_TRUE(program.awaitEnd()) << "a stop waited for a sort that never ends";

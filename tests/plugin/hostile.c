@@ -14,7 +14,7 @@
  *               checked, wherever those keys lie by then
  *   forks       forks in its sort; both processes return
  *   sleeps      sleeps a millisecond in every sort
- *   spins       never returns
+ *   spins       never returns; first makes the file $KESTROVA_TEST_SPINNING, when that is set
  *   leftover    leaves a thread behind that spins for the rest of the process's life; sorts
  *               as deep does, so that it can run beside quick sort at large sizes. Its process id
  *               goes to the file $KESTROVA_TEST_CELL_PID, when that is set, as it is loaded
@@ -351,9 +351,14 @@ void kestrova_sort(double* keys, int n) {
     }
     if (IS("exit0")) exit(0);
     if (IS("exit3")) _exit(3);
-    if (IS("spins"))
+    if (IS("spins")) {
+        /* A test that stops the run waits for this file: the routine is then inside its turn. */
+        const char* spinning = getenv("KESTROVA_TEST_SPINNING");
+        FILE* file = spinning != NULL ? fopen(spinning, "w") : NULL;
+        if (file != NULL) fclose(file);
         for (;;) {
         }
+    }
     if (IS("idles")) {
         markIdle();
         for (;;) {
