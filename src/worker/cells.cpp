@@ -191,12 +191,9 @@ void Cells::begin(std::uint32_t seed, const std::vector<int>& sizes) {
     for (int c = 0; c < static_cast<int>(cells_.size()); ++c) {
         MessageReader m = ask(c, encodeCommand(CellCommand::begin, 0, 0, 0, 0, seed),
                               MessageType::started, false);
-        const std::uint32_t said = m.u32();
-        const bool kept = m.i32() != 0;
-        const std::uint32_t count = m.u32();
-        std::vector<int> made;
-        for (std::uint32_t k = 0; k < count && m.intact(); ++k)
-            made.push_back(m.i32());
+        const Started said = readStarted(m);
+        const std::vector<int>& made = said.sizes;
+        const bool kept = said.mallocKept;
         if (!m.intact()) forged(c, "a message cut short");
         std::string what;
         if (c == 0) {
@@ -205,7 +202,7 @@ void Cells::begin(std::uint32_t seed, const std::vector<int>& sizes) {
             what = "a start with " + std::to_string(made.size()) + " sizes other than the " +
                    std::to_string(sizes.size()) + " planned";
         }
-        if (what.empty() && said != seed) what = "a start with another seed";
+        if (what.empty() && said.seed != seed) what = "a start with another seed";
         if (!what.empty()) forged(c, what);
         // The allocator keeps freed memory for the run only if every cell's does.
         mallocKept_ = c == 0 ? kept : mallocKept_ && kept;

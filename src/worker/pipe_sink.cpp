@@ -45,9 +45,7 @@ bool PipeSink::send(const std::string& message) {
 void PipeSink::started(std::uint32_t seed, const std::vector<int>& sizes) {
     sizes_ = sizes;
     MessageWriter m(MessageType::started);
-    m.u32(seed).i32(mallocKept_ ? 1 : 0).u32(static_cast<std::uint32_t>(sizes.size()));
-    for (int size : sizes)
-        m.i32(size);
+    writeStarted(m, {seed, mallocKept_, sizes});
     send(m.bytes());
 }
 

@@ -89,6 +89,22 @@ MeasuredTurn readTurn(MessageReader& m) {
     return t;
 }
 
+void writeStarted(MessageWriter& m, const Started& s) {
+    m.u32(s.seed).i32(s.mallocKept ? 1 : 0).u32(static_cast<std::uint32_t>(s.sizes.size()));
+    for (int size : s.sizes)
+        m.i32(size);
+}
+
+Started readStarted(MessageReader& m) {
+    Started s;
+    s.seed = m.u32();
+    s.mallocKept = m.i32() != 0;
+    const std::uint32_t count = m.u32();
+    for (std::uint32_t k = 0; k < count && m.intact(); ++k)
+        s.sizes.push_back(m.i32());
+    return s;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

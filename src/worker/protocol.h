@@ -107,6 +107,16 @@ KernelEvidence readEvidence(MessageReader& m);
 void writeTurn(MessageWriter& m, const MeasuredTurn& t);
 MeasuredTurn readTurn(MessageReader& m);
 
+// What a worker says as its run starts: the seed it took, whether its allocator keeps freed
+// memory, and the sizes it made keys for.
+struct Started {
+    std::uint32_t seed = 0;
+    bool mallocKept = false;
+    std::vector<int> sizes;
+};
+void writeStarted(MessageWriter& m, const Started& s);
+Started readStarted(MessageReader& m);
+
 // Writes all of `bytes` to `fd`, going on after interruptions; false when the other end is gone.
 bool writeAll(int fd, const std::string& bytes);
 

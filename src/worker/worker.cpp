@@ -412,16 +412,11 @@ bool Worker::run(const PlanMessage& plan, const std::vector<std::string>& routin
         std::string what;
         switch (m.type()) {
             case MessageType::started: {
-                const std::uint32_t seed = m.u32();
-                const bool kept = m.i32() != 0;
-                const std::uint32_t count = m.u32();
-                std::vector<int> sizes;
-                for (std::uint32_t k = 0; k < count && m.intact(); ++k)
-                    sizes.push_back(m.i32());
+                const Started said = readStarted(m);
                 if (!m.intact()) break;
-                what = check.started(sizes);
-                mallocKept_ = kept;
-                if (what.empty()) sink.started(seed, sizes);
+                what = check.started(said.sizes);
+                mallocKept_ = said.mallocKept;
+                if (what.empty()) sink.started(said.seed, said.sizes);
                 break;
             }
             case MessageType::turn: {
